@@ -1,0 +1,134 @@
+#include "archive/member_table.h"
+
+#include <cstring>
+
+#include "ui/wildcard.h"
+
+MemberTable members;
+DirNameTable dir_names;
+char archive_comment[257];
+uint32_t archive_length;
+int archive_notice;
+int not_dos_names;
+uint32_t data_offset;
+char sfx_name[16];
+int sfx_row;
+int spanned_zip;
+char file_mask[16];
+
+void clear_dir_names() {
+    if (dir_names.base.is_null()) return;
+    std::memset(dir_names.slot(0), 0, static_cast<size_t>(dir_names.slots) * kDirNameSlotSize);
+}
+
+char* intern_dir_name(const char* path, bool clear_first) {
+    if (clear_first) clear_dir_names();
+    char text[kDirNameSlotSize];
+    size_t n = std::strlen(path);
+    if (n > 50) {
+        std::memcpy(text, path + (n - 50), 50);
+        text[0] = '.';
+        text[1] = '.';
+        text[50] = 0;
+    } else {
+        std::memcpy(text, path, n + 1);
+    }
+    for (int i = 0; i < dir_names.slots; ++i) {
+        char* s = dir_names.slot(i);
+        if (s[0] == 0) {
+            std::memcpy(s, text, std::strlen(text) + 1);
+            return s;
+        }
+        if (std::strcmp(s, text) == 0) return s;
+    }
+    return nullptr;
+}
+
+void members_begin_read() {
+    archive_comment[0] = 0;
+    members.last_index = -1;
+    members.table_full = 0;
+}
+
+int member_append(const char* path, int length, char separator, const MemberRecord& fields,
+                  bool& first_intern) {
+    int idx = members.last_index + 1;
+    MemberRecord& r = members[idx];
+    r = fields;
+    int cut = -1;
+    for (int i = 0; i < length; ++i) {
+        if (path[i] == separator) cut = i;
+    }
+    const char* name = path + cut + 1;
+    int name_len = length - cut - 1;
+    if (name_len > 12) name_len = 12;
+    std::memcpy(r.name, name, static_cast<size_t>(name_len));
+    std::memset(r.name + name_len, 0, sizeof(r.name) - static_cast<size_t>(name_len));
+    r.dir_name = FarPtr();
+    if (cut > 0) {
+        char dir[256];
+        int dl = cut < 255 ? cut : 255;
+        std::memcpy(dir, path + (cut - dl), static_cast<size_t>(dl));
+        dir[dl] = 0;
+        char* slot = intern_dir_name(dir, first_intern);
+        first_intern = false;
+        if (!slot) return READ_DIR_FULL;
+        r.dir_name = far_of(slot);
+    }
+    if (file_mask[0] && !wild_match(r.name, file_mask)) return 0;
+    members.last_index = static_cast<int16_t>(idx);
+    if (members.last_index + 1 > members.capacity - 2) {
+        members.table_full = 1;
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+const char* const kArcNames[] = {"STORED", "STORED", "STORED", "PACKED", "SQUEEZ", "CRUNCH",
+                                 "CRUNCH", "CRUNCH", "CRUNCH", "SQUASH", "CRUSH",  "DISTIL"};
+const char* const kZipNames[] = {"STORED", "SHRUNK", "RED-1", "RED-2", "RED-3", "RED-4",
+                                 "IMPLOD", " ",      "DEFLAT", " ",    " "};
+const char* const kLzhNames[] = {"STORED", "LH1", "LH2", "LH3", "LH4", "LH5", " ", " ", " ", " ", " "};
+const char* const kZooNames[] = {"STORED", "COMPRE", " ", " ", " ", " ", " ", " ", " ", " ", " "};
+const char* const kArjNames[] = {"STORED", "COMP1", "COMP2", "COMP3", "COMP4", "COMP5",
+                                 "COMP6",  " ",     " ",     " ",     " "};
+const char* const kSqzNames[] = {"METH0", "METH1", "METH2", "METH3", "METH4", " ", " ", " ", " ", " ", " "};
+const char* const kUc2Names[] = {" ", "OS/2-EA", " ", " ", " ", " ", " ", " ", " ", " ", " "};
+const char* const kHapNames[] = {"UNKNOWN", "STORED", "LEARN", " ", " ", " ", " ", " ", " ", " ", " "};
+const char* const kWinNames[] = {"UNKNOWN", "WIN3.1", "WIN/WG", " ", " ", " ", " ", " ", " ", " ", " "};
+const char* const kRarNames[] = {"STORED", "FASTEST", "FAST", "NORMAL", "GOOD", "BEST",
+                                 " ",      " ",       " ",    " ",      " "};
+
+const char* const* table_for(char kind, int& count) {
+    count = 11;
+    switch (kind) {
+        case 'a': case 'k': count = 12; return kArcNames;
+        case 'z': case 'x': return kZipNames;
+        case 'l': return kLzhNames;
+        case 'o': return kZooNames;
+        case 'r': return kArjNames;
+        case 's': return kSqzNames;
+        case 'u': return kUc2Names;
+        case 'h': return kHapNames;
+        case 'w': return kWinNames;
+        case 'q': return kRarNames;
+        default: count = 0; return nullptr;
+    }
+}
+
+}  // namespace
+
+int method_count(char kind) {
+    int n;
+    table_for(kind, n);
+    return n;
+}
+
+const char* method_name(char kind, int index) {
+    int n;
+    const char* const* t = table_for(kind, n);
+    if (!t || index < 0 || index >= n) return "";
+    return std::strcmp(t[index], " ") == 0 ? "" : t[index];
+}

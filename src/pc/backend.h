@@ -1,0 +1,75 @@
+// The host side of the screen and keyboard. The terminal back-end shows
+// video memory in the user's terminal and turns terminal input into BIOS
+// keys; the headless back-end keeps only the memory and is what tests use.
+//
+// The model calls the back-end whenever the program waits (a BIOS key read
+// or peek, a delay, an idle-time release): that is when the screen is
+// brought up to date, so animations are seen.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace pc {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Brings the shown screen up to date with video memory (only changed
+    // cells are sent).
+    virtual void flush() = 0;
+    // Reads whatever input is available without waiting and puts it in the
+    // BIOS key buffer (and mouse state).
+    virtual void poll_input() = 0;
+    // Waits at most `ms` milliseconds for input (after a flush).
+    virtual void wait_input(int ms) = 0;
+    // Console mode: the terminal as a plain line device, for output before
+    // the screen is taken over and for programs that get the terminal.
+    virtual void console_write(const char* data, size_t n) = 0;
+    // Gives the terminal to a child program (restoring its normal state) and
+    // takes it back afterwards, redrawing the screen.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+    // Takes the screen over (first video output); idempotent.
+    virtual void take_over() = 0;
+    virtual bool taken_over() const = 0;
+    // Restores the terminal as it was found; called at program end.
+    virtual void shutdown() = 0;
+    virtual void beep(int hz, int hundredths) = 0;
+};
+
+Backend& backend();
+void set_backend(std::unique_ptr<Backend> b);
+
+// The headless back-end. When the program waits for a key and none is left,
+// `on_starved` runs (tests use it to feed more keys or to stop the program);
+// the default throws pc::NoMoreInput after a while so a test never hangs.
+struct NoMoreInput {};
+class HeadlessBackend : public Backend {
+public:
+    std::function<void()> on_starved;
+    int starved_polls = 0;
+    void flush() override {}
+    void poll_input() override {}
+    void wait_input(int ms) override;
+    void console_write(const char* data, size_t n) override { console_output.append(data, n); }
+    void suspend() override { suspended = true; }
+    void resume() override { suspended = false; }
+    void take_over() override { taken = true; }
+    bool taken_over() const override { return taken; }
+    void shutdown() override {}
+    void beep(int hz, int hundredths) override;
+    std::string console_output;   // everything written in console mode
+    std::string beeps;            // "hz/cs " per sound, for tests
+    bool taken = false;
+    bool suspended = false;
+};
+HeadlessBackend* headless();   // the current back-end when it is headless, else null
+
+// The terminal back-end (ncursesw); made by the entry point when the program
+// runs in a real terminal.
+std::unique_ptr<Backend> make_terminal_backend();
+
+}  // namespace pc

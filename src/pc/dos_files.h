@@ -1,0 +1,120 @@
+// DOS file services (INT 21h) over host directories.
+//
+// Drive letters map to host directories (C: is the host root unless a
+// setting says otherwise); each drive has its own current directory. Names
+// are looked up without regard to case. A host name that is not a valid 8.3
+// name is seen under a short alias (NAME~1.EXT style), stable for its
+// directory, and the alias resolves back. Attributes: directory; read-only
+// from the permissions; hidden for names beginning with "."; archive for
+// files. A drive that is not mapped, or whose directory is missing, answers
+// as an empty drive does: through the critical-error handler (INT 24h,
+// "drive not ready").
+//
+// Every service returns 0 on success or a DOS error code (DosError); the
+// code is also kept as the extended error (INT 21h 59h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/dos_memory.h"
+#include "pc/memory.h"
+
+enum DosAttr : uint8_t {
+    ATTR_READONLY = 0x01,
+    ATTR_HIDDEN = 0x02,
+    ATTR_SYSTEM = 0x04,
+    ATTR_VOLUME = 0x08,
+    ATTR_DIRECTORY = 0x10,
+    ATTR_ARCHIVE = 0x20,
+};
+
+enum DosOpenMode : uint8_t {
+    OPEN_READ = 0,
+    OPEN_WRITE = 1,
+    OPEN_READWRITE = 2,
+};
+
+enum DosSeek : uint8_t {
+    SEEK_FROM_START = 0,
+    SEEK_FROM_CURRENT = 1,
+    SEEK_FROM_END = 2,
+};
+
+// The 43-byte find-first/next record DOS writes at the disk transfer
+// address. The first 21 bytes are DOS's own search state.
+struct DosFindData {
+    uint8_t reserved[21];
+    uint8_t attr;
+    le16 time;    // DOS packed time
+    le16 date;    // DOS packed date
+    le32 size;
+    char name[13];  // 8.3 name, upper case, NUL-terminated
+};
+static_assert(sizeof(DosFindData) == 43);
+
+// Drives and directories.
+uint8_t dos_get_drive();                          // 19h: 0 = A
+uint8_t dos_set_drive(uint8_t drive);             // 0Eh: returns the number of drives (LASTDRIVE)
+uint16_t dos_get_cwd(uint8_t drive, char* out64); // 47h: drive 0 = default, 1 = A; no drive, no leading "\"
+uint16_t dos_chdir(const char* path);             // 3Bh
+uint16_t dos_mkdir(const char* path);             // 39h
+uint16_t dos_rmdir(const char* path);             // 3Ah
+// 36h: free space. Returns 0xFFFF in sectors_per_cluster for an invalid drive
+// (as DOS does); the figures are clamped to what 16-bit fields can hold.
+void dos_free_space(uint8_t drive, uint16_t& sectors_per_cluster, uint16_t& free_clusters,
+                    uint16_t& bytes_per_sector, uint16_t& total_clusters);
+// 0Dh: flush buffers.
+void dos_disk_reset();
+
+// Handles.
+uint16_t dos_create(const char* path, uint8_t attr, uint16_t& handle);      // 3Ch
+uint16_t dos_create_new(const char* path, uint8_t attr, uint16_t& handle);  // 5Bh
+uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);        // 3Dh
+uint16_t dos_close(uint16_t handle);                                         // 3Eh
+uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);         // 3Fh
+uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h; count 0 truncates
+uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& position);   // 42h
+uint16_t dos_dup(uint16_t handle, uint16_t& new_handle);                     // 45h
+uint16_t dos_dup2(uint16_t handle, uint16_t target);                         // 46h
+uint16_t dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date); // 5700h
+uint16_t dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);   // 5701h
+// 4400h: device information word (bit 7 set for a character device).
+uint16_t dos_device_info(uint16_t handle, uint16_t& info);
+
+// Names.
+uint16_t dos_delete(const char* path);                       // 41h
+uint16_t dos_rename(const char* from, const char* to);       // 56h
+uint16_t dos_get_attr(const char* path, uint8_t& attr);      // 4300h
+uint16_t dos_set_attr(const char* path, uint8_t attr);       // 4301h
+// 60h: the canonical full DOS path of `path` (upper case, drive, "\"s).
+uint16_t dos_truename(const char* path, char* out128);
+
+// Searching, through the disk transfer address.
+FarPtr dos_get_dta();                                        // 2Fh
+void dos_set_dta(FarPtr dta);                                // 1Ah
+uint16_t dos_find_first(const char* spec, uint8_t attr);     // 4Eh
+uint16_t dos_find_next();                                    // 4Fh
+
+// 59h: the last error code.
+uint16_t dos_extended_error();
+
+namespace pc {
+
+// Host side of the drive map, for the program runner (which must hand host
+// paths to host programs) and for the set-up of the model.
+//
+// The host path a DOS path names (the file need not exist; its directory's
+// components are resolved through the aliases). Empty when the drive is not
+// mapped.
+std::string host_path_of(const char* dos_path);
+// The DOS path (full, upper case, aliases where needed) of a host path, or
+// empty when no drive maps it.
+std::string dos_path_of_host(const std::string& host_path);
+// Maps and unmaps drives at run time (tests, floppies).
+void map_drive(char letter, const std::string& host_dir);
+// Resets handles, searches, drive map and current directories from the
+// settings; the current drive and directory become those of `host_cwd`.
+void files_init(const std::string& host_cwd);
+
+}  // namespace pc

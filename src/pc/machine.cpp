@@ -1,0 +1,295 @@
+#include "pc/machine.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "pc/backend.h"
+#include "pc/dos_files.h"
+#include "pc/dos_memory.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/runtime.h"
+#include "pc/video.h"
+
+namespace pc {
+
+void interrupts_reset();   // interrupts.cpp
+
+namespace {
+
+Settings current_settings;
+Process current_process;
+uint16_t static_next = 0x0010;
+uint16_t low_code_next = 0;
+uint16_t high_code_next = 0;
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// A host path (existing, or a wildcard in an existing directory) in DOS
+// form; empty when it names nothing the drives map.
+std::string dos_form_of_host(const std::string& arg, const std::string& host_cwd) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = arg[0] == '/' ? fs::path(arg) : fs::path(host_cwd) / arg;
+    p = p.lexically_normal();
+    if (fs::exists(p, ec)) return dos_path_of_host(p.string());
+    if (has_wildcard(p.filename().string()) && fs::is_directory(p.parent_path(), ec)) {
+        std::string d = dos_path_of_host(p.parent_path().string());
+        if (!d.empty()) {
+            if (d.back() != '\\') d += '\\';
+            return d + upper(p.filename().string());
+        }
+    }
+    return {};
+}
+
+// The host command line reaches TRUX in DOS form: an argument naming a host
+// file or directory becomes its DOS path, and the host path in the options
+// /E, /C and /PLAY= is translated the same way. Everything else is passed as
+// typed (DOS paths, 8.3 names, wildcards).
+std::string dos_argument(const std::string& arg, const std::string& host_cwd) {
+    if (arg.empty()) return arg;
+    bool option = arg[0] == '/' && !(arg.size() > 1 && arg.find('/', 1) != std::string::npos &&
+                                     std::filesystem::exists(arg));
+    if (!option) {
+        std::string d = dos_form_of_host(arg, host_cwd);
+        return d.empty() ? arg : d;
+    }
+    std::string u = upper(arg);
+    size_t value = 0;
+    if (u.compare(0, 6, "/PLAY=") == 0) value = 6;
+    else if (u.size() > 2 && (u[1] == 'E' || u[1] == 'C') && (arg[2] == '/' || arg[2] == '.' || arg[2] == '~'))
+        value = 2;
+    if (value == 0 || value >= arg.size()) return arg;
+    std::string host = arg.substr(value);
+    if (host[0] == '~') {
+        const char* home = std::getenv("HOME");
+        if (home) host = std::string(home) + host.substr(1);
+    }
+    std::string d = dos_form_of_host(host, host_cwd);
+    if (d.empty() && (u[1] == 'E' || u[1] == 'C')) {
+        // A directory or file that does not exist yet: translate its parent.
+        std::filesystem::path hp = host[0] == '/' ? std::filesystem::path(host)
+                                                  : std::filesystem::path(host_cwd) / host;
+        std::string parent = dos_form_of_host(hp.lexically_normal().parent_path().string(), host_cwd);
+        if (!parent.empty()) {
+            if (parent.back() != '\\') parent += '\\';
+            d = parent + upper(hp.filename().string());
+        }
+    }
+    return d.empty() ? arg : arg.substr(0, value) + d;
+}
+
+// PATH and the like come from the host with ":" between host directories.
+std::string dos_path_list(const std::string& host_list) {
+    std::string out;
+    size_t start = 0;
+    while (start <= host_list.size()) {
+        size_t end = host_list.find(':', start);
+        if (end == std::string::npos) end = host_list.size();
+        std::string dir = host_list.substr(start, end - start);
+        if (!dir.empty()) {
+            std::string d = dos_path_of_host(dir);
+            if (!d.empty()) {
+                if (!out.empty()) out += ';';
+                out += d;
+            }
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+uint16_t build_environment_block(const std::vector<std::string>& env, const std::string& program,
+                                 uint16_t owner) {
+    size_t bytes = 1;
+    for (const auto& e : env) bytes += e.size() + 1;
+    bytes += 2 + program.size() + 1;
+    uint16_t paras = static_cast<uint16_t>((bytes + 15) / 16);
+    uint16_t seg = mcb_alloc_for(owner, paras, nullptr);
+    if (!seg) return 0;
+    uint8_t* p = at(seg, 0);
+    for (const auto& e : env) {
+        std::memcpy(p, e.c_str(), e.size() + 1);
+        p += e.size() + 1;
+    }
+    *p++ = 0;
+    *p++ = 1;
+    *p++ = 0;
+    std::memcpy(p, program.c_str(), program.size() + 1);
+    return seg;
+}
+
+}  // namespace
+
+Settings& settings() { return current_settings; }
+Process& process() { return current_process; }
+
+Settings settings_from_environment() {
+    Settings s;
+    auto get = [](const char* n) -> std::string {
+        const char* v = std::getenv(n);
+        return v ? std::string(v) : std::string();
+    };
+    std::string a = upper(get("PC_ADAPTER"));
+    if (a == "MDA") s.adapter = Adapter::MDA;
+    else if (a == "CGA") s.adapter = Adapter::CGA;
+    else if (a == "EGA") s.adapter = Adapter::EGA;
+    else s.adapter = Adapter::VGA;
+    std::string mon = upper(get("PC_MONITOR"));
+    s.mono_monitor = mon == "MONO" || mon == "MONOCHROME";
+    if (auto v = get("PC_MEMORY"); !v.empty()) {
+        long kb = std::strtol(v.c_str(), nullptr, 10);
+        if (kb >= 64 && kb <= 640) s.conventional_kb = static_cast<unsigned>(kb);
+    }
+    s.drives[2] = "/";
+    for (char l = 'A'; l <= 'Z'; ++l) {
+        std::string name = std::string("PC_DRIVE_") + l;
+        if (auto v = get(name.c_str()); !v.empty()) s.drives[l - 'A'] = v;
+    }
+    if (auto v = get("PC_XMS"); !v.empty()) s.xms_kb = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
+    if (auto v = get("PC_EMS"); !v.empty()) s.ems_kb = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
+    for (int i = 0; i < 2; ++i) {
+        std::string v = get(i == 0 ? "PC_FLOPPY_A" : "PC_FLOPPY_B");
+        size_t comma = v.rfind(',');
+        if (comma != std::string::npos) {
+            s.floppy_type[i] = v.substr(comma + 1);
+            v.resize(comma);
+        }
+        s.floppy_image[i] = v;
+        if (s.floppy_type[i].empty()) s.floppy_type[i] = "1440";
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::string name = "PC_LPT" + std::to_string(i + 1);
+        s.printer[i] = get(name.c_str());
+    }
+    s.four_dos = get("PC_4DOS") == "1";
+    if (auto v = get("PC_MOUSE"); !v.empty()) s.mouse = v == "0" ? 0 : 1;
+    s.headless = get("PC_HEADLESS") == "1";
+    return s;
+}
+
+void boot(const Settings& s, const std::vector<std::string>& host_args,
+          const std::vector<std::string>& host_env) {
+    current_settings = s;
+    if (current_settings.drives[2].empty()) current_settings.drives[2] = "/";
+    std::memset(memory, 0, kMemorySize);
+    interrupts_reset();
+    static_next = 0x0010;
+    low_code_next = 0;
+    high_code_next = 0;
+
+    // Every vector starts at a bare return in the ROM, except the mouse
+    // driver's, which is empty until a driver installs itself.
+    FarPtr iret = rom_code_address();
+    register_code(iret, [](Regs&) {});
+    for (int v = 0; v < 256; ++v) dos_set_vector(static_cast<uint8_t>(v), iret);
+    dos_set_vector(0x33, FarPtr());
+
+    unsigned kb = current_settings.conventional_kb;
+    if (kb < 64) kb = 64;
+    if (kb > 640) kb = 640;
+    wr16(linear(kBiosDataSeg, 0x13), static_cast<uint16_t>(kb));
+    video_init();
+    keyboard_init();
+    mcb_init(static_cast<uint16_t>(kb * 64));
+
+    char cwd[PATH_MAX];
+    std::string host_cwd = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("/");
+    files_init(host_cwd);
+
+    // The DOS environment: the host's, with PATH in DOS form.
+    std::vector<std::string> env;
+    for (const auto& e : host_env) {
+        if (e.compare(0, 5, "PATH=") == 0) {
+            env.push_back("PATH=" + dos_path_list(e.substr(5)));
+        } else if (!e.empty() && e.find('=') != std::string::npos) {
+            env.push_back(e);
+        }
+    }
+
+    current_process = Process{};
+    std::string self_dir = host_program_dir();
+    std::string prog = dos_path_of_host(self_dir + "/TRUX.EXE");
+    if (prog.empty()) prog = "C:\\TRUX.EXE";
+    current_process.program_path = prog;
+    for (const auto& a : host_args) current_process.args.push_back(dos_argument(a, host_cwd));
+
+    // Load: the environment block first, then the PSP and program image.
+    uint16_t psp_guess = 0;
+    uint16_t env_seg = build_environment_block(env, prog, 0xFFFF);
+    uint16_t img = mcb_alloc_for(0xFFFF, kImageParas, "TRUX");
+    if (img) psp_guess = img;
+    if (env_seg) mcb_at(static_cast<uint16_t>(env_seg - 1))->owner = psp_guess;
+    if (img) mcb_at(static_cast<uint16_t>(img - 1))->owner = psp_guess;
+    current_process.psp_seg = psp_guess;
+    current_process.env_seg = env_seg;
+    dos_set_psp(psp_guess);
+    if (img) {
+        uint8_t* psp = at(img, 0);
+        psp[0] = 0xCD;
+        psp[1] = 0x20;
+        wr16(linear(img, 0x02), static_cast<uint16_t>(kb * 64));
+        wr16(linear(img, 0x2C), env_seg);
+        std::string tail;
+        for (const auto& a : current_process.args) {
+            if (tail.size() + a.size() + 1 > 126) break;
+            tail += ' ';
+            tail += a;
+        }
+        psp[0x80] = static_cast<uint8_t>(tail.size());
+        std::memcpy(psp + 0x81, tail.data(), tail.size());
+        psp[0x81 + tail.size()] = '\r';
+        dos_set_dta(FarPtr(img, 0x80));
+    }
+    runtime_init(env);
+}
+
+void boot_for_tests(const Settings& s) {
+    Settings t = s;
+    t.headless = true;
+    if (!headless()) set_backend(std::make_unique<HeadlessBackend>());
+    boot(t, {}, {"PATH=", "COMSPEC=C:\\COMMAND.COM"});
+    set_terminate_hook(throw_process_exit);
+}
+
+FarPtr static_alloc(uint16_t bytes) {
+    uint16_t data_seg = static_cast<uint16_t>(current_process.psp_seg + kDataPara);
+    uint32_t need = (static_cast<uint32_t>(bytes) + 15u) & ~15u;
+    if (static_next + need > 0xFFF0u) return FarPtr();
+    FarPtr p(data_seg, static_next);
+    static_next = static_cast<uint16_t>(static_next + need);
+    std::memset(p.host(), 0, bytes);
+    return p;
+}
+
+FarPtr trux_code_address(bool resident_low) {
+    uint16_t psp = current_process.psp_seg;
+    if (resident_low) {
+        FarPtr p(static_cast<uint16_t>(psp + kLowCodePara), low_code_next);
+        low_code_next = static_cast<uint16_t>(low_code_next + 16);
+        return p;
+    }
+    FarPtr p(static_cast<uint16_t>(psp + kSplitPara + 0x100), high_code_next);
+    high_code_next = static_cast<uint16_t>(high_code_next + 16);
+    return p;
+}
+
+std::string host_program_dir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    buf[n] = 0;
+    return std::filesystem::path(buf).parent_path().string();
+}
+
+}  // namespace pc

@@ -1,0 +1,80 @@
+#include "pc/runtime.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/backend.h"
+
+namespace pc {
+namespace {
+
+std::vector<ExitHandler> exit_handlers;
+std::vector<std::string> environment;
+
+void default_terminate(int code) {
+    backend().shutdown();
+    std::exit(code);
+}
+TerminateHook terminate_hook = default_terminate;
+
+size_t name_length(const std::string& entry) {
+    size_t eq = entry.find('=');
+    return eq == std::string::npos ? entry.size() : eq;
+}
+
+}  // namespace
+
+void set_terminate_hook(TerminateHook hook) { terminate_hook = hook ? hook : default_terminate; }
+void throw_process_exit(int code) { throw ProcessExit{code}; }
+void runtime_init(const std::vector<std::string>& env) {
+    environment = env;
+    exit_handlers.clear();
+}
+void runtime_clear_exit_handlers() { exit_handlers.clear(); }
+
+}  // namespace pc
+
+int rt_atexit(ExitHandler handler) {
+    if (pc::exit_handlers.size() >= 32) return -1;
+    pc::exit_handlers.push_back(handler);
+    return 0;
+}
+
+void rt_exit(int code) {
+    while (!pc::exit_handlers.empty()) {
+        ExitHandler h = pc::exit_handlers.back();
+        pc::exit_handlers.pop_back();
+        h();
+    }
+    pc::terminate_hook(code);
+    // A terminate hook must not return; make sure of it.
+    std::abort();
+}
+
+const char* rt_getenv(const char* name) {
+    size_t n = std::strlen(name);
+    for (const auto& e : pc::environment) {
+        if (pc::name_length(e) == n && e.compare(0, n, name) == 0) return e.c_str() + n + 1;
+    }
+    return nullptr;
+}
+
+int rt_putenv(const char* entry) {
+    std::string e(entry);
+    size_t n = e.find('=');
+    if (n == std::string::npos || n == 0) return -1;
+    for (auto it = pc::environment.begin(); it != pc::environment.end(); ++it) {
+        if (pc::name_length(*it) == n && it->compare(0, n, e, 0, n) == 0) {
+            if (n + 1 == e.size()) {
+                pc::environment.erase(it);
+            } else {
+                *it = e;
+            }
+            return 0;
+        }
+    }
+    if (n + 1 < e.size()) pc::environment.push_back(e);
+    return 0;
+}
+
+const std::vector<std::string>& rt_environ() { return pc::environment; }

@@ -1,0 +1,35 @@
+// The C run-time library as a DOS program sees it: program exit with exit
+// handlers, and the environment (a copy of the DOS environment block that
+// putenv changes and that child programs are given).
+#pragma once
+
+#include <string>
+#include <vector>
+
+using ExitHandler = void (*)();
+
+// Adds a handler to the exit list; handlers run last-in first-out.
+int rt_atexit(ExitHandler handler);
+// Runs the exit handlers (each removed before it runs, so a handler that
+// calls rt_exit itself goes on with the rest) and ends the program.
+[[noreturn]] void rt_exit(int code);
+
+const char* rt_getenv(const char* name);
+// "NAME=value" sets, "NAME=" removes. Returns 0, or -1 for a malformed entry.
+int rt_putenv(const char* entry);
+// The current environment, "NAME=value" each, in order.
+const std::vector<std::string>& rt_environ();
+
+namespace pc {
+// How the program really ends once the exit handlers have run. Tests
+// replace it with one that throws ProcessExit.
+struct ProcessExit {
+    int code;
+};
+using TerminateHook = void (*)(int code);
+void set_terminate_hook(TerminateHook hook);
+void throw_process_exit(int code);   // a hook for tests
+// Sets the environment from the DOS environment block at boot.
+void runtime_init(const std::vector<std::string>& env);
+void runtime_clear_exit_handlers();
+}  // namespace pc

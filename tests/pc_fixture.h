@@ -1,0 +1,47 @@
+// A fresh headless PC for each test, with a scratch host directory that the
+// test may fill (it is removed afterwards).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pc/dos_files.h"
+#include "pc/machine.h"
+
+class PcTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/trux-test-XXXXXX";
+        char* d = mkdtemp(tmpl);
+        ASSERT_NE(d, nullptr);
+        scratch = d;
+        boot(settings_for_test());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+    // Tests override this to change the machine.
+    virtual pc::Settings settings_for_test() { return pc::Settings{}; }
+    void boot(const pc::Settings& s) { pc::boot_for_tests(s); }
+
+    // Writes a host file under the scratch directory; returns its host path.
+    std::string put_file(const std::string& rel, const std::string& content) {
+        std::filesystem::path p = std::filesystem::path(scratch) / rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << content;
+        return p.string();
+    }
+    // The DOS path of a host path under the scratch directory.
+    std::string dos(const std::string& rel = "") {
+        std::filesystem::path p = std::filesystem::path(scratch) / rel;
+        return pc::dos_path_of_host(p.lexically_normal().string());
+    }
+
+    std::string scratch;
+};
