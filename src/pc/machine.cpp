@@ -26,6 +26,7 @@ Process current_process;
 uint16_t static_next = 0x0010;
 uint16_t low_code_next = 0;
 uint16_t high_code_next = 0;
+uint32_t boots = 0;
 
 std::string upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -132,6 +133,7 @@ uint16_t build_environment_block(const std::vector<std::string>& env, const std:
 }  // namespace
 
 Settings& settings() { return current_settings; }
+uint32_t boot_count() { return boots; }
 Process& process() { return current_process; }
 
 Settings settings_from_environment() {
@@ -180,6 +182,7 @@ Settings settings_from_environment() {
 
 void boot(const Settings& s, const std::vector<std::string>& host_args,
           const std::vector<std::string>& host_env) {
+    ++boots;
     current_settings = s;
     if (current_settings.drives[2].empty()) current_settings.drives[2] = "/";
     std::memset(memory, 0, kMemorySize);

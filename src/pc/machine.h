@@ -84,3 +84,9 @@ FarPtr trux_code_address(bool resident_low = true);
 std::string host_program_dir();
 
 }  // namespace pc
+
+namespace pc {
+// Counts boots, so that state kept in the PC's memory (which a boot clears)
+// can tell it must be set up again.
+uint32_t boot_count();
+}  // namespace pc
