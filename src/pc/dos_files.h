@@ -27,6 +27,9 @@ enum DosAttr : uint8_t {
     ATTR_VOLUME = 0x08,
     ATTR_DIRECTORY = 0x10,
     ATTR_ARCHIVE = 0x20,
+    // Not a DOS attribute: set in find results for a host symbolic link, so
+    // that a tree walk can remove the link itself instead of following it.
+    ATTR_LINK = 0x40,
 };
 
 enum DosOpenMode : uint8_t {
