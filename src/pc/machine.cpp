@@ -12,6 +12,7 @@
 #include "pc/dos_memory.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
+#include "pc/multiplex.h"
 #include "pc/runtime.h"
 #include "pc/video.h"
 
@@ -203,6 +204,7 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     if (kb > 640) kb = 640;
     wr16(linear(kBiosDataSeg, 0x13), static_cast<uint16_t>(kb));
     video_init();
+    multiplex_init();
     keyboard_init();
     mcb_init(static_cast<uint16_t>(kb * 64));
 
