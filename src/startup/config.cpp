@@ -1,0 +1,373 @@
+#include "startup/config.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "pc/dos_console.h"
+#include "pc/dos_files.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
+#include "pc/runtime.h"
+#include "startup/archivers.h"
+#include "startup/compression.h"
+#include "startup/startup.h"
+
+bool cursor_follows_selection = false;
+int files_per_directory = 200;
+int members_per_archive = 200;
+int dir_name_slot_count = 50;
+int screen_lines_wanted = 25;
+char work_drive_letter = 0;
+bool exploding_windows = false;
+bool bios_output_wanted = false;
+bool black_and_white_wanted = false;
+char member_sort_key = 0;
+char dir_sort_key = 'E';
+bool mouse_init_wanted = false;
+bool mouse_use_soft_reset = false;
+int dir_program_exec_type = 3;
+char scan_scope_preselect = 0;
+bool swap_ems_allowed = false;
+bool swap_xms_allowed = false;
+
+namespace {
+
+template <size_t N>
+void put(char (&field)[N], const char* text) {
+    std::memset(field, 0, N);
+    copy_text(field, N, text);
+}
+
+ConfigBlock make_default_image() {
+    ConfigBlock c;
+    std::memset(&c, 0, sizeof c);
+    put(c.opening_marker, "XXQOVXX");
+    c.list_colour = 0x1F;
+    c.prompt_colour = 0x70;
+    c.dos_screen_colour = 0x0B;
+    c.status_colour = 0x30;
+    c.message_colour = 0x5E;
+    c.dialog_colour = 0x70;
+    c.file_list_colour = 0x1F;
+    c.second_window_colour = 0x70;
+    c.selection_colour = 0x39;
+    c.pick_colour = 0x30;
+    c.pick_selection_colour = 0x71;
+    put(c.pkzip_program, "PKZIP.EXE");
+    put(c.pkunzip_program, "PKUNZIP.EXE");
+    c.work_drive = 'X';
+    c.members_per_archive = 200;
+    c.files_per_directory = 200;
+    c.dir_sort_key = 'E';
+    put(c.startup_spec, "$.$");
+    c.screen_lines = 25;
+    put(c.external_viewer, "LIST.COM");
+    put(c.pkunpak_program, "PKunpak.exe");
+    put(c.pkpak_program, "PKpak.EXE");
+    c.zip_compression = '0';
+    c.arj_compression = '0';
+    c.enter_views_internally = 'Y';
+    c.pkzip_version = 110;
+    c.page_for_shell = 'N';
+    c.mouse = 'N';
+    put(c.lha_program, "LHA.exe");
+    c.dos_shell_allowed = 'Y';
+    put(c.archive_extensions, ".ZIP,.ARC,.LZH,.ZOO,.PAK,.SDN,.ARJ,.SQZ,.UC2,.HAP,.RAR");
+    c.title_colour = 0x5F;
+    put(c.zoo_program, "zoo.exe");
+    c.page_for_dir_programs = 'Y';
+    put(c.pak_program, "pak.exe");
+    c.reserved_1027 = 50;
+    c.reserved_1031 = 'Y';
+    c.bright_backgrounds = 'N';
+    c.config_version = 108;
+    c.clock_colour = 0x70;
+    c.lha_version = 211;
+    put(c.arj_program, "ARJ.EXE");
+    c.reserved_1199 = 212;
+    put(c.swap_dirs, "C:\\");
+    c.keep_dos_screen = 'Y';
+    c.swap_to_ems = 'N';
+    c.confirm_overwrite = 'Y';
+    c.mouse_soft_reset = 'N';
+    c.scan_scope = 'E';
+    c.zoo_version = 210;
+    c.memory_use[0] = ' ';
+    c.memory_use[1] = ' ';
+    c.swap_to_xms = 'N';
+    c.page_for_viewer = 'Y';
+    c.description_layout = '2';
+    c.keep_archive_date = 'Y';
+    c.pkzip_memory_1 = 'N';
+    c.pkzip_memory_2 = 'N';
+    c.pkzip_memory_3 = 'N';
+    put(c.zip_sfx_program, "zip2exe.exe");
+    put(c.sqz_program, "sqz.exe");
+    c.sqz_version = 1082;
+    c.dir_name_slots = '2';   // 50
+    c.dos_window_colour = 0x2F;
+    c.pkunzip_version = 110;
+    c.cursor_follows = 'N';
+    c.ctrl_break_intercept = 'N';
+    c.printer_port = '1';
+    c.descriptions_with_details = 'N';
+    c.view_through_4dos = 'N';
+    c.scan_swap_threshold = 400000;
+    c.release_idle_time = 'Y';
+    c.reserved_1469 = 'D';
+    c.initial_sort_direction = 'D';
+    put(c.uc_program, "uc.exe");
+    c.esc_quits_dir_browser = 'N';
+    c.uc2_compression = '0';
+    c.name_sort_direction = 'A';
+    c.ext_sort_direction = 'A';
+    c.date_sort_direction = 'A';
+    c.size_sort_direction = 'A';
+    c.path_sort_direction = 'A';
+    c.ask_save_edited = 'Y';
+    put(c.hap_program, "hap.exe");
+    put(c.pah_program, "pah.exe");
+    c.hap_version = 300;
+    c.uc2_version = 100;
+    c.use_alt_zip = 'N';
+    put(c.rar_program, "rar.exe");
+    c.rar_compression = '0';
+    c.dir_picker_entries = 100;
+    c.menu_colour = 0x71;
+    c.description_length = 20;
+    c.clean_description = 0;
+    put(c.closing_marker, "XXQOVXX");
+    return c;
+}
+
+const ConfigBlock kDefaultImage = make_default_image();
+
+FarPtr block_ptr;
+
+bool is_yn(char c) { return c == 'Y' || c == 'N'; }
+void repair_yn(char& field, char fallback) {
+    if (!is_yn(field)) field = fallback;
+}
+
+// Every string field ends inside its width: a file whose field has no NUL
+// gets one in the field's last byte (always 0 in a well-formed file, so a
+// sound block is not changed).
+void terminate_string_fields(ConfigBlock& c) {
+    char* fields[] = {c.pkzip_program,   c.pkunzip_program, c.startup_spec,       c.external_editor,
+                      c.external_viewer, c.pkunpak_program, c.pkpak_program,      c.lha_program,
+                      c.archive_extensions, c.archiver_work_drive, c.zoo_program, c.pak_program,
+                      c.virus_scanner,   c.extraction_dir,  c.arj_program,        c.swap_dirs,
+                      c.zip_sfx_program, c.sqz_program,     c.uc_program,         c.hap_program,
+                      c.pah_program,     c.rar_program};
+    size_t widths[] = {sizeof c.pkzip_program,   sizeof c.pkunzip_program, sizeof c.startup_spec,
+                       sizeof c.external_editor, sizeof c.external_viewer, sizeof c.pkunpak_program,
+                       sizeof c.pkpak_program,   sizeof c.lha_program,     sizeof c.archive_extensions,
+                       sizeof c.archiver_work_drive, sizeof c.zoo_program, sizeof c.pak_program,
+                       sizeof c.virus_scanner,   sizeof c.extraction_dir,  sizeof c.arj_program,
+                       sizeof c.swap_dirs,       sizeof c.zip_sfx_program, sizeof c.sqz_program,
+                       sizeof c.uc_program,      sizeof c.hap_program,     sizeof c.pah_program,
+                       sizeof c.rar_program};
+    static_assert(sizeof fields / sizeof fields[0] == sizeof widths / sizeof widths[0]);
+    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) fields[i][widths[i] - 1] = 0;
+}
+
+// A drive exists when DOS lets it be made current.
+bool drive_selectable(char letter) {
+    if (letter < 'A' || letter > 'Z') return false;
+    uint8_t here = dos_get_drive();
+    uint8_t want = static_cast<uint8_t>(letter - 'A');
+    dos_set_drive(want);
+    bool ok = dos_get_drive() == want;
+    dos_set_drive(here);
+    return ok;
+}
+
+void append_env_dir(char* list, size_t width, const char* name) {
+    const char* v = rt_getenv(name);
+    if (!v) return;
+    size_t have = std::strlen(list);
+    size_t add = std::strlen(v);
+    if (have + add >= 40 || have + 1 + add >= width) return;
+    list[have] = ';';
+    std::memcpy(list + have + 1, v, add + 1);
+}
+
+}  // namespace
+
+const ConfigBlock& cfg_default_image() { return kDefaultImage; }
+
+ConfigBlock& cfg() {
+    startup_static_data();
+    return *dos_ref<ConfigBlock>(block_ptr);
+}
+
+// The data-segment records of this subsystem are made again after every
+// boot (a boot clears the PC's memory): the configuration block first, then
+// the archiver strings and table and the compression lists that point into it.
+void startup_static_data() {
+    static uint32_t made_for_boot = 0;
+    if (made_for_boot == pc::boot_count() && !block_ptr.is_null()) return;
+    made_for_boot = pc::boot_count();
+    block_ptr = pc::static_alloc(sizeof(ConfigBlock));
+    std::memcpy(block_ptr.host(), &kDefaultImage, sizeof(ConfigBlock));
+    cmp_make_static();
+    arc_make_static();
+}
+
+int cfg_load(const char* path) {
+    uint16_t h = 0;
+    if (dos_open(path, OPEN_READ, h) != 0) return 1;
+    ConfigBlock tmp;
+    uint16_t got = 0;
+    uint16_t err = dos_read(h, &tmp, sizeof tmp, got);
+    dos_close(h);
+    if (err != 0 || got != sizeof tmp) return 1;
+    std::memcpy(&cfg(), &tmp, sizeof tmp);
+    return 0;
+}
+
+void cfg_check(const char* path) {
+    ConfigBlock& c = cfg();
+    if (c.config_version < 101) {
+        dos_puts("TRUX.CFG has not been updated for this version of TRUX.\n");
+        dos_puts("Run the TRUXCFG program and go through all the screens\n");
+        dos_puts("To set any new options.\n");
+        rt_exit(1);
+    }
+    bool open_ok = std::memcmp(c.opening_marker, "XXQOVXX", 8) == 0;
+    bool close_ok = std::memcmp(c.closing_marker, "XXQOVXX", 8) == 0 ||
+                    std::memcmp(c.closing_marker, "XXQOVXL", 8) == 0;
+    if (!open_ok || !close_ok) {
+        dos_puts("Configuration file ");
+        dos_puts(path);
+        dos_puts(" is corrupt\n");
+        rt_exit(1);
+    }
+}
+
+void cfg_repair() {
+    ConfigBlock& c = cfg();
+    terminate_string_fields(c);
+
+    // 1. The archivers' work drive, also handed to them through PKTMP.
+    char d = c.archiver_work_drive[0];
+    std::memset(c.archiver_work_drive, 0, sizeof c.archiver_work_drive);
+    if (drive_selectable(d)) {
+        c.archiver_work_drive[0] = d;
+        c.archiver_work_drive[1] = ':';
+    }
+    if (!rt_getenv("PKTMP") && c.archiver_work_drive[0]) {
+        char env[16] = "PKTMP=";
+        std::strcat(env, c.archiver_work_drive);
+        rt_putenv(env);
+    }
+
+    // 2. Ranges.
+    if (c.dir_picker_entries < 100 || c.dir_picker_entries > 500) c.dir_picker_entries = 100;
+    if (c.scan_swap_threshold > 500000u || c.scan_swap_threshold < 200000u) c.scan_swap_threshold = 4000000u;
+
+    // 3. Y/N switches.
+    repair_yn(c.release_idle_time, 'Y');
+    repair_yn(c.view_through_4dos, 'N');
+    repair_yn(c.descriptions_with_details, 'N');
+    repair_yn(c.ctrl_break_intercept, 'N');
+    repair_yn(c.enter_views_internally, 'Y');
+    if (c.description_layout != '1' && c.description_layout != '2') c.description_layout = '2';
+    repair_yn(c.keep_archive_date, 'Y');
+    cursor_follows_selection = c.cursor_follows == 'Y';
+
+    // 4. The mouse, and the fields that only matter with one.
+    if (c.mouse != 'N' && c.mouse != 'n') {
+        repair_yn(c.clean_description, 'N');
+        repair_yn(c.page_for_dir_programs, 'Y');
+        dir_program_exec_type = c.page_for_dir_programs == 'N' ? 2 : 3;
+        if (dos_get_vector(0x33).is_null()) {
+            c.mouse = 'N';
+        } else {
+            mouse_init_wanted = true;
+            mouse_use_soft_reset = c.mouse_soft_reset == 'Y' || c.mouse_soft_reset == 'y';
+        }
+    }
+
+    // 5.
+    c.memory_use_end = 0;
+
+    // 6. Extraction directory: TRUXEX, then the configuration, then /E.
+    extraction_dir[0] = 0;
+    if (const char* ex = rt_getenv("TRUXEX")) copy_text(extraction_dir, sizeof extraction_dir, ex);
+    if (c.extraction_dir[0] && std::strcmp(c.extraction_dir, "*") != 0)
+        copy_text(extraction_dir, sizeof extraction_dir, c.extraction_dir);
+    if (option_extract_dir[0] && startup_dir_exists(option_extract_dir)) {
+        copy_text(extraction_dir, sizeof extraction_dir, option_extract_dir);
+        if (std::strcmp(c.extraction_dir, "*") == 0) std::memset(c.extraction_dir, 0, sizeof c.extraction_dir);
+    }
+    startup_take_extraction_dir();
+
+    // 7. Colours and the settings taken into use.
+    if (c.dos_window_colour == 0) c.dos_window_colour = 0x70;
+    members_per_archive = static_cast<int16_t>(uint16_t(c.members_per_archive));
+    files_per_directory = static_cast<int16_t>(uint16_t(c.files_per_directory));
+    dir_name_slot_count = c.dir_name_slots < 10 ? 10 : c.dir_name_slots;
+    screen_lines_wanted = static_cast<int16_t>(uint16_t(c.screen_lines));
+    work_drive_letter = drive_selectable(c.work_drive) ? c.work_drive : 0;
+    exploding_windows = c.window_effect == 1;
+    bios_output_wanted = c.cursor_preserving_output == 1;
+    black_and_white_wanted = c.black_and_white == 1;
+
+    // 8. Archiver generations.
+    arc_apply_versions();
+
+    // 9.
+    scan_scope_preselect = (c.scan_scope == 'A' || c.scan_scope == 'E') ? c.scan_scope : 0;
+
+    // 10. Compression factors.
+    cmp_apply_config();
+
+    // 11. Sort keys.
+    member_sort_key = (c.member_sort_key == 'X' || c.member_sort_key == 'U') ? 0 : c.member_sort_key;
+    dir_sort_key = c.dir_sort_key;
+
+    // 12. Target types for conversion and creation.
+    cmp_build_target_types();
+
+    // 13. Swap directories.
+    append_env_dir(c.swap_dirs, sizeof c.swap_dirs, "TMP");
+    append_env_dir(c.swap_dirs, sizeof c.swap_dirs, "TEMP");
+
+    // 14.
+    swap_ems_allowed = c.swap_to_ems == 'Y';
+    swap_xms_allowed = c.swap_to_xms == 'Y';
+}
+
+void cfg_validate(const char* path) {
+    cfg_check(path);
+    cfg_repair();
+}
+
+int cfg_save() {
+    uint16_t h = 0;
+    if (dos_create("trux.cfg", 0, h) != 0) return 1;
+    uint16_t done = 0;
+    dos_write(h, &cfg(), sizeof(ConfigBlock), done);
+    dos_close(h);
+    return 0;
+}
+
+void cfg_use_mono_palette() {
+    ConfigBlock& c = cfg();
+    c.list_colour = 0x07;
+    c.prompt_colour = 0x70;
+    c.dos_screen_colour = 0x07;
+    c.status_colour = 0x70;
+    c.message_colour = 0x70;
+    c.dialog_colour = 0x70;
+    c.file_list_colour = 0x07;
+    c.second_window_colour = 0x70;
+    c.selection_colour = 0x70;
+    c.pick_colour = 0x07;
+    c.pick_selection_colour = 0x70;
+    c.title_colour = 0x70;
+    c.clock_colour = 0x0F;
+    c.menu_colour = 0x0F;
+    c.dos_window_colour = 0x07;
+}
