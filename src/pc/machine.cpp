@@ -178,6 +178,17 @@ Settings settings_from_environment() {
     s.four_dos = get("PC_4DOS") == "1";
     if (auto v = get("PC_MOUSE"); !v.empty()) s.mouse = v == "0" ? 0 : 1;
     s.headless = get("PC_HEADLESS") == "1";
+    if (auto v = get("PC_EXTVIDEO"); !v.empty() && v != "0") {
+        s.ext_driver = true;
+        unsigned long c = 0, r = 0;
+        char* end = nullptr;
+        c = std::strtoul(v.c_str(), &end, 10);
+        if (end && (*end == 'x' || *end == 'X')) r = std::strtoul(end + 1, nullptr, 10);
+        if (c >= 40 && c <= 132 && r >= 25 && r <= 60) {
+            s.ext_cols = static_cast<uint8_t>(c);
+            s.ext_rows = static_cast<uint8_t>(r);
+        }
+    }
     return s;
 }
 

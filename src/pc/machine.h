@@ -28,6 +28,10 @@ struct Settings {
     bool four_dos = false;              // 4DOS answers its INT 2Fh check
     int mouse = -1;                     // -1 = as the terminal allows, 0 = none, 1 = present
     bool headless = false;              // no terminal: video memory is only memory
+    // A resident extended-text-mode video driver answers INT 10h CCxxh/CDxxh
+    // (PC_EXTVIDEO=1, or =COLSxROWS for the mode it has set up at boot).
+    bool ext_driver = false;
+    uint8_t ext_cols = 80, ext_rows = 25;
     std::string terminal_notice;        // set by the terminal back-end when it cannot run
 };
 

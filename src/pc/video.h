@@ -54,6 +54,11 @@ int video_rows();
 int video_cols();
 // True when attribute bit 7 means blink (false: bright background).
 bool video_blink_enabled();
-// Cursor position and visibility, for the back-end.
+// Cursor position and visibility, for the back-end: where the CRT
+// controller shows it, hidden by bit 5 of its start line, a block when it
+// covers more than half the character cell.
 void video_cursor(int& row, int& col, bool& visible, bool& block);
+// True when the display is monochrome (MDA, or EGA/VGA on a mono monitor):
+// attributes then mean underline, bright and reverse rather than colours.
+bool video_mono();
 }  // namespace pc
