@@ -133,6 +133,11 @@ extern void (*kbd_idle_callback)();  // called while waiting when no mouse is pr
 extern int kbd_in_hot_key;           // set while the hot-key callback runs
 extern int kbd_in_reader;            // set while kbd_get translates a key
 
+// Forgets every handler, hook and hot key and empties the pending-key stack
+// (start-up, and tests that want a clean reader). The stack and the
+// reader's flags also start empty after every boot of the machine.
+void kbd_reset();
+
 // Installs the global hot key and the routine it runs (help installs F1).
 void kbd_set_hot_key(int key, void (*callback)());
 
@@ -146,8 +151,8 @@ void kbd_poll_shift(InputContext* ctx, int force);
 // Reads and discards every key waiting in the BIOS buffer.
 void kbd_flush();
 // Reads BIOS keys until one whose character, upper-cased, is in `set`
-// (compared upper-cased); keys with ASCII 0 are ignored. Stores and
-// returns that character.
+// (compared upper-cased); keys with ASCII 0 are ignored. Stores that
+// character, as typed, in `out` (when not null) and returns it.
 int kbd_wait_for(char* out, const char* set);
 
 // The title-line clock (the idle callback installed at start-up): "[hh:mmam]"

@@ -1,0 +1,121 @@
+// Typing for UI tests: a script of keys that the headless back-end types
+// one at a time, each when the program waits for input, with checks run at
+// chosen points while the program waits.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "pc/backend.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "ui/kbd.h"
+#include "ui/video_state.h"
+
+// The BIOS word (scan code << 8 | ASCII) of a character key, with the scan
+// code of its key on a US keyboard.
+inline uint16_t char_word(char c) {
+    static const char* rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const int first_scan[] = {0x02, 0x10, 0x1E, 0x2C};
+    unsigned char u = static_cast<unsigned char>(c);
+    char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 0x20) : c;
+    int scan = 0;
+    for (int r = 0; r < 4 && !scan; ++r)
+        for (int i = 0; rows[r][i]; ++i)
+            if (rows[r][i] == lower) scan = first_scan[r] + i;
+    if (c == ' ') scan = 0x39;
+    if (c == '\r') scan = 0x1C;
+    if (c == 0x1B) scan = 0x01;
+    if (c == '\t') scan = 0x0F;
+    if (c == '\b') scan = 0x0E;
+    return static_cast<uint16_t>(scan << 8 | u);
+}
+
+// The BIOS word of an extended key code (0x100 + scan code).
+inline uint16_t ext_word(int code) { return static_cast<uint16_t>((code - 0x100) << 8); }
+
+class KeyScript {
+public:
+    KeyScript() {
+        pc::headless()->on_starved = [this] { step(); };
+    }
+    ~KeyScript() { pc::headless()->on_starved = nullptr; }
+
+    KeyScript& word(uint16_t w, uint8_t flags = 0) {
+        steps_.push_back([=] {
+            pc::key_stuff(w, flags);
+            return true;
+        });
+        return *this;
+    }
+    KeyScript& text(const std::string& s) {
+        for (char c : s) word(char_word(c), (c >= 'A' && c <= 'Z') ? SHIFT_LEFT : 0);
+        return *this;
+    }
+    KeyScript& key(int code) {
+        if (code >= 0x100) return word(ext_word(code), code >= KEY_ALT_1 && code <= KEY_ALT_0 ? SHIFT_ALT : 0);
+        return word(char_word(static_cast<char>(code)), code >= 'A' && code <= 'Z' ? SHIFT_LEFT : 0);
+    }
+    // Runs `check` when the program next waits, before the next key.
+    KeyScript& then(std::function<void()> check) {
+        steps_.push_back([check] {
+            check();
+            return false;
+        });
+        return *this;
+    }
+    // Lets the program wait once without typing anything.
+    KeyScript& pause() {
+        steps_.push_back([] { return true; });
+        return *this;
+    }
+    bool done() const { return steps_.empty(); }
+
+private:
+    void step() {
+        while (!steps_.empty()) {
+            auto s = steps_.front();
+            steps_.pop_front();
+            if (s()) return;
+        }
+    }
+    std::deque<std::function<bool()>> steps_;
+};
+
+// Characters of `n` cells from (row, col) of the colour text screen.
+inline std::string screen_text(int row, int col, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += static_cast<char>(pc::rd8(pc::linear(0xB800, static_cast<uint16_t>((row * 80 + col + i) * 2))));
+    return s;
+}
+inline int screen_attr(int row, int col) {
+    return pc::rd8(pc::linear(0xB800, static_cast<uint16_t>((row * 80 + col) * 2 + 1)));
+}
+
+#include "pc_fixture.h"
+#include "ui/macro.h"
+
+// A fresh machine with the screen detected, a reader without handlers and
+// no macro.
+class KeyboardTest : public PcTest {
+protected:
+    void SetUp() override {
+        PcTest::SetUp();
+        vid_detect();
+        vid_set_layout(false);
+        cursor_tracking = 0;
+        kbd_reset();
+        mac_reset();
+        mac_set_delay(0);
+        pc::headless()->beeps.clear();
+        pc::headless()->on_starved = nullptr;
+    }
+    void TearDown() override {
+        pc::headless()->on_starved = nullptr;
+        cursor_tracking = 0;
+        kbd_reset();
+        PcTest::TearDown();
+    }
+};
