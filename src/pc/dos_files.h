@@ -119,5 +119,8 @@ void map_drive(char letter, const std::string& host_dir);
 // Resets handles, searches, drive map and current directories from the
 // settings; the current drive and directory become those of `host_cwd`.
 void files_init(const std::string& host_cwd);
+// Installs the DOS kernel's default handlers: INT 24h (answers Fail) and
+// INT 29h (console output). Boot calls it once the vectors are reset.
+void dos_handlers_install();
 
 }  // namespace pc

@@ -222,6 +222,7 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     char cwd[PATH_MAX];
     std::string host_cwd = getcwd(cwd, sizeof cwd) ? std::string(cwd) : std::string("/");
     files_init(host_cwd);
+    dos_handlers_install();
 
     // The DOS environment: the host's, with PATH in DOS form.
     std::vector<std::string> env;

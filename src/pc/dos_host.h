@@ -1,0 +1,142 @@
+// The host side of the DOS file services, shared by the units that make
+// them up (drives and paths, names and directory listings, handles, search,
+// directory entries). Nothing outside src/pc includes this.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pc::dosfs {
+
+constexpr int kDrives = 26;
+// Longest DOS path the services take; anything longer is "path not found".
+constexpr size_t kMaxDosPath = 260;
+// The current directory as 47h reports it must fit 64 bytes with its NUL.
+constexpr size_t kMaxCwd = 63;
+
+struct Drive {
+    std::string root;        // host directory of the drive root; empty = not mapped
+    std::string root_real;   // its canonical form, for mapping host paths back
+    std::vector<std::string> cwd;   // host names of the current directory, from the root
+};
+extern Drive drives[kDrives];
+extern uint8_t current_drive;
+
+// Records a failure as the extended error and returns it.
+uint16_t fail(uint16_t code);
+extern uint16_t last_error;
+
+// ---- names (dos_names.cpp) ----
+
+// A host name DOS can show as it is (upper-cased): DOS characters only,
+// ASCII, base 1-8, extension 0-3, one dot at most, not a device name.
+bool valid_83(const std::string& host);
+// The device a name stands for (base part, any directory, any extension):
+// 0 none, else one of DeviceKind.
+enum DeviceKind : uint8_t { DEV_NONE = 0, DEV_NUL, DEV_CON, DEV_AUX, DEV_PRN, DEV_CLOCK };
+DeviceKind device_of(const std::string& name);
+std::string upper_ascii(std::string s);
+bool has_wildcard(const std::string& s);
+// Whether a DOS-side name may be given to a new host file or directory:
+// no wildcards, control characters or characters DOS keeps for paths,
+// devices and redirection.
+bool creatable_name(const std::string& s);
+// The 11-character blank-padded form of a name or pattern ("*" fills its
+// field with "?").
+void fcb_form(const std::string& name, char out[11]);
+bool fcb_match(const char pattern[11], const char name[11]);
+
+struct Entry {
+    std::string host;   // the name on the host
+    std::string dos;    // what DOS sees; empty when no alias could be made
+    uint8_t type;       // DT_* from the directory read
+    bool gone;          // removed by us since the listing was read
+};
+struct Listing {
+    std::vector<Entry> entries;   // sorted by host name (bytes)
+    std::unordered_map<std::string, int> by_dos;
+    std::unordered_map<std::string, int> by_fold;   // -1: two host names fold alike
+    struct stat stamp;
+    bool trusted;                 // read well after the directory last changed
+};
+// The listing of a host directory, read or revalidated; null when the
+// directory cannot be read.
+std::shared_ptr<Listing> listing_of(const std::string& host_dir);
+// Index of the entry a DOS-side name names: its DOS name (aliases
+// included), else the host name exactly, else the host name without regard
+// to case when only one matches. -1 when none.
+int listing_find(const Listing& l, const std::string& name);
+int listing_find_host(const Listing& l, const std::string& host);
+// After we change a directory: forget it (a name was added or renamed) or
+// drop one entry from it (deleted).
+void listing_forget(const std::string& host_dir);
+void listing_removed(const std::string& host_dir, const std::string& host_name);
+void listings_clear();
+
+// ---- drives and paths (dos_drives.cpp) ----
+
+std::string join_host(const std::string& dir, const std::string& name);
+std::string host_dir_of(int drive, const std::vector<std::string>& comps);
+// True when the drive is mapped to a directory that exists. Otherwise the
+// critical-error handler is asked: returns 0 when a retry found the drive
+// ready, else the code the service must return.
+uint16_t drive_ready(int drive, bool write);
+
+struct Path {
+    int drive = 0;
+    std::vector<std::string> dir;   // host names of the directory holding `name`
+    std::string name;               // final component as given (trailing dots cut)
+    bool trailing_sep = false;      // path ended in a separator (name is empty)
+    std::string dir_host;           // host path of `dir`
+};
+// Splits and resolves the directory part of a DOS path (every component but
+// the last must be an existing directory). Runs the critical-error path for
+// a drive that is not ready.
+uint16_t resolve_parent(const char* path, Path& out, bool write = false);
+// Resolves a path that names a directory as a whole ("." and ".." allowed
+// at the end, trailing separator ignored).
+uint16_t resolve_dir(const char* path, int& drive, std::vector<std::string>& comps, bool write = false);
+// The DOS form ("A\B", no drive, no leading "\") of host components.
+std::string dos_names_of(int drive, const std::vector<std::string>& comps);
+
+struct Found {
+    std::string host;    // full host path
+    std::string name;    // host name
+    std::string dos;
+    bool exists = false;
+    bool is_dir = false;   // following links
+    bool is_link = false;
+    struct stat st {};     // of the target (or of the link when dangling)
+};
+// Looks the final name up in the resolved directory.
+void find_entry(const Path& p, Found& f);
+bool stat_entry(const std::string& host, Found& f);
+
+// DOS attributes of an entry (link bit not included).
+uint8_t attributes_of(const Found& f, const std::string& host_name);
+bool read_only_mode(const struct stat& st);
+
+// Whether a host directory is the current directory of some drive, or
+// (holds_current_dir) that or an ancestor of one.
+bool is_current_dir(const std::string& host_dir);
+bool holds_current_dir(const std::string& host_dir);
+// The drive a DOS path names (the current one when it names none); -1 when
+// its drive letter is not a letter.
+int drive_of_path(const char* path);
+// The path without trailing separators, except a root's ("C:\", "\").
+std::string without_trailing_sep(const char* path);
+
+// ---- resets (each unit) ----
+void handles_reset();
+void searches_reset();
+// Forgets what the handles have read ahead (the disk may have changed).
+void handles_drop_buffers();
+// Re-reads of an open file must see what another handle wrote to it.
+void handles_file_written(dev_t dev, ino_t ino, int except_sft);
+
+}  // namespace pc::dosfs
