@@ -93,7 +93,7 @@ const RecordText kTable[ARC_RECORD_COUNT] = {
 };
 #undef N
 
-constexpr uint16_t kPoolSize = 2560;
+constexpr uint16_t kPoolSize = 1536;
 FarPtr table_ptr;
 FarPtr pool_ptr;
 uint16_t pool_used = 0;

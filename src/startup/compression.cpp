@@ -39,7 +39,7 @@ const char* const kRar[] = {kDefaults,   "-m0 [STORE]", "-m1 [FASTEST]", "-m2 [F
 
 constexpr int kMaxEntries = 10;   // the longest list; one more line ends it
 constexpr int kTargetTypes = 10;
-constexpr uint16_t kPoolSize = 1024;
+constexpr uint16_t kPoolSize = 1536;
 
 FarPtr lists[CMP_KIND_COUNT];
 FarPtr switches[CMP_KIND_COUNT];

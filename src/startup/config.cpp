@@ -11,16 +11,13 @@
 #include "startup/archivers.h"
 #include "startup/compression.h"
 #include "startup/startup.h"
+#include "ui/video_state.h"
 
-bool cursor_follows_selection = false;
 int files_per_directory = 200;
 int members_per_archive = 200;
 int dir_name_slot_count = 50;
 int screen_lines_wanted = 25;
 char work_drive_letter = 0;
-bool exploding_windows = false;
-bool bios_output_wanted = false;
-bool black_and_white_wanted = false;
 char member_sort_key = 0;
 char dir_sort_key = 'E';
 bool mouse_init_wanted = false;
@@ -171,7 +168,9 @@ void terminate_string_fields(ConfigBlock& c) {
     for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) fields[i][widths[i] - 1] = 0;
 }
 
-// A drive exists when DOS lets it be made current.
+// A drive exists when DOS lets it be made current and can tell its current
+// directory (a letter that names no drive of this machine answers like an
+// empty drive, and a work directory there could not be made).
 bool drive_selectable(char letter) {
     if (letter < 'A' || letter > 'Z') return false;
     uint8_t here = dos_get_drive();
@@ -179,7 +178,8 @@ bool drive_selectable(char letter) {
     dos_set_drive(want);
     bool ok = dos_get_drive() == want;
     dos_set_drive(here);
-    return ok;
+    char cwd[68];
+    return ok && dos_get_cwd(static_cast<uint8_t>(want + 1), cwd) == 0;
 }
 
 void append_env_dir(char* list, size_t width, const char* name) {
@@ -274,7 +274,7 @@ void cfg_repair() {
     repair_yn(c.enter_views_internally, 'Y');
     if (c.description_layout != '1' && c.description_layout != '2') c.description_layout = '2';
     repair_yn(c.keep_archive_date, 'Y');
-    cursor_follows_selection = c.cursor_follows == 'Y';
+    cursor_tracking = c.cursor_follows == 'Y' ? 1 : 0;
 
     // 4. The mouse, and the fields that only matter with one.
     if (c.mouse != 'N' && c.mouse != 'n') {
@@ -310,9 +310,9 @@ void cfg_repair() {
     dir_name_slot_count = c.dir_name_slots < 10 ? 10 : c.dir_name_slots;
     screen_lines_wanted = static_cast<int16_t>(uint16_t(c.screen_lines));
     work_drive_letter = drive_selectable(c.work_drive) ? c.work_drive : 0;
-    exploding_windows = c.window_effect == 1;
-    bios_output_wanted = c.cursor_preserving_output == 1;
-    black_and_white_wanted = c.black_and_white == 1;
+    video_state.win_style_base = c.window_effect == 1 ? 10 : 0;
+    if (c.cursor_preserving_output == 1) video_state.bios_output = 1;
+    if (c.black_and_white == 1) video_state.mono_forced = 1;
 
     // 8. Archiver generations.
     arc_apply_versions();

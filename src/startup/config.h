@@ -12,6 +12,10 @@
 
 #include "startup/config_block.h"
 
+// The cursor-follows flag, the window effect, cursor-preserving output and
+// the black-and-white display are taken into use in the screen layer's
+// cursor_tracking and video_state (ui/video_state.h).
+
 // The built-in defaults, byte for byte as a shipped trux.cfg would hold them.
 const ConfigBlock& cfg_default_image();
 
@@ -41,8 +45,6 @@ void cfg_use_mono_palette();
 
 // ---- Run-time settings derived by cfg_repair --------------------------------
 
-// The cursor stays on the highlighted line (for screen readers).
-extern bool cursor_follows_selection;
 // Files per directory: capacity of each of the two directory file tables.
 extern int files_per_directory;
 // Members per archive as configured (the member table may end up smaller).
@@ -53,11 +55,6 @@ extern int dir_name_slot_count;
 extern int screen_lines_wanted;
 // Drive letter on which the work directory is made; 0 = the current drive.
 extern char work_drive_letter;
-// Window effect, cursor-preserving (BIOS) output and black-and-white
-// display, as the configuration asks for them.
-extern bool exploding_windows;
-extern bool bios_output_wanted;
-extern bool black_and_white_wanted;
 // Sort key applied when an archive is opened ('N', 'E', 'D', 'S', 'P', 'T';
 // 0 = unsorted) and the directory browser's current sort key.
 extern char member_sort_key;

@@ -2,8 +2,31 @@
 
 #include <cstring>
 
+#include "archive/member_table.h"
+#include "archive/readers.h"
+#include "filemgmt/tree.h"
+#include "pc/dos_clock.h"
+#include "pc/dos_console.h"
 #include "pc/dos_files.h"
+#include "pc/dos_memory.h"
+#include "pc/interrupts.h"
+#include "pc/machine.h"
+#include "pc/multiplex.h"
+#include "pc/runtime.h"
+#include "pc/video.h"
+#include "startup/archivers.h"
 #include "startup/config.h"
+#include "startup/ini.h"
+#include "ui/break_hooks.h"
+#include "ui/cursor.h"
+#include "ui/format.h"
+#include "ui/kbd.h"
+#include "ui/msgbox.h"
+#include "ui/multitask.h"
+#include "ui/paths.h"
+#include "ui/screen.h"
+#include "ui/timing.h"
+#include "ui/video_state.h"
 
 const char kProgramVersion[] = "TRUX 10.8";
 
@@ -33,8 +56,6 @@ char comspec[80];
 char scan_log_name[80];
 bool authenticity_on;
 int cpu_type = 486;
-int screen_rows = 25;
-int screen_bytes = 25 * 160;
 int list_first_row = 4;
 int list_last_row = 23;
 int list_height = 20;
@@ -55,6 +76,475 @@ char help_file_path[80];
 const char* current_help_topic;
 bool quit_to_extraction_dir;
 
+namespace {
+
+constexpr int kFileRecordSize = 23;
+constexpr int kMemberRecordSize = 34;
+constexpr int kMinMembers = 50;
+
+bool config_path_given = false;
+
+// The screen as it was found, and whether the line count was changed.
+int dos_cursor_row = 0;
+int dos_cursor_col = 0;
+uint8_t cursor_start = 6;
+uint8_t cursor_end = 7;
+bool lines_changed = false;
+bool free_memory_measured = false;
+
+const char* const kUsage[] = {
+    "TRUX Command line options are:\n\n",      "/E{EXTRACT-DIRECTORY}\n",
+    "/L running on LCD monitor\n",              "/PLAY={macro file to play at startup}\n",
+    "/C{config-file-name}\n",                   "/4 activate 4DOS description display\n",
+};
+
+const char* const kCriticalTexts[] = {
+    "Write Protect Error", "Invalid Drive Specified", "Drive Not Ready", "Invalid Command",
+    "CRC Error",           "Bad Request Structure Length", "Seek Error", "Unknown Medium",
+    "Sector Not Found",    "Printer Out Of Paper", "Write Error", "Read Error", "General Failure",
+};
+
+char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void upcase_all(char* s) {
+    for (; *s; ++s) *s = upcase(*s);
+}
+
+void append(char* dst, size_t size, const char* text) {
+    size_t n = strnlen(dst, size);
+    if (n < size) copy_text(dst + n, size - n, text);
+}
+
+bool is_file(const char* path) {
+    uint8_t attr = 0;
+    return dos_get_attr(path, attr) == 0 && !(attr & ATTR_DIRECTORY);
+}
+
+// Every global back to how the program starts (tests run the start-up more
+// than once in one process).
+void reset_state() {
+    program_dir[0] = startup_cwd[0] = startup_cwd_path[0] = config_path[0] = 0;
+    work_dir[0] = work_dir_parent[0] = work_dir_wildcard[0] = response_list_path[0] = 0;
+    work_dir_from_env = false;
+    extraction_dir[0] = option_extract_dir[0] = startup_spec[0] = 0;
+    default_mask_name[0] = default_mask_ext[0] = startup_macro_file[0] = 0;
+    lcd_mode = four_dos_descriptions = four_dos_present = authenticity_on = false;
+    copy_text(trace_setting, sizeof trace_setting, "N");
+    comspec[0] = scan_log_name[0] = 0;
+    cpu_type = 486;
+    initial_free_memory = free_memory = 0;
+    free_memory_measured = false;
+    file_table_area[0] = file_table_area[1] = dos_screen_save = FarPtr();
+    screen_buffers[0] = screen_buffers[1] = FarPtr();
+    screen_store = 0;
+    std::memset(user_menu, 0, sizeof user_menu);
+    user_menu_count = 0;
+    std::memset(printer_names, 0, sizeof printer_names);
+    copy_text(printer_device, sizeof printer_device, "lpt1");
+    help_file_path[0] = 0;
+    current_help_topic = nullptr;
+    quit_to_extraction_dir = false;
+    lines_changed = false;
+    members = MemberTable{};
+    dir_names = DirNameTable{};
+    video_state = VideoState{};
+    cursor_tracking = 0;
+}
+
+// Drive and directory of the current drive as "C:\DIR" (and "\DIR").
+void record_current_dir() {
+    startup_drive = dos_get_drive();
+    current_drive = startup_drive;
+    extraction_drive = startup_drive;
+    char cwd[68] = "";
+    dos_get_cwd(0, cwd);
+    startup_cwd[0] = static_cast<char>('A' + startup_drive);
+    startup_cwd[1] = ':';
+    startup_cwd[2] = '\\';
+    copy_text(startup_cwd + 3, sizeof startup_cwd - 3, cwd);
+    copy_text(startup_cwd_path, sizeof startup_cwd_path, startup_cwd + 2);
+}
+
+void take_program_dir() {
+    const std::string& p = pc::process().program_path;
+    size_t cut = p.find_last_of("\\:");
+    copy_text(program_dir, sizeof program_dir, cut == std::string::npos ? "" : p.substr(0, cut + 1).c_str());
+}
+
+void parse_options() {
+    for (const std::string& arg : pc::process().args) {
+        if (arg.empty()) continue;
+        if (arg[0] != '/') {
+            copy_text(startup_spec, sizeof startup_spec, arg.c_str());
+            continue;
+        }
+        char a[128];
+        copy_text(a, sizeof a, arg.c_str());
+        upcase_all(a);
+        switch (a[1]) {
+            case '?':
+                for (const char* line : kUsage) dos_puts(line);
+                rt_exit(0);
+            case 'D':
+                copy_text(trace_setting, sizeof trace_setting, "1");
+                break;
+            case 'E':
+                if (a[2] && a[3] == ':') copy_text(option_extract_dir, sizeof option_extract_dir, a + 2);
+                break;
+            case 'L':
+                lcd_mode = true;
+                break;
+            default:
+                // Every other option cancels a macro named before it.
+                startup_macro_file[0] = 0;
+                if (std::strncmp(a, "/PLAY=", 6) == 0 && a[6]) {
+                    char name[80];
+                    copy_text(name, sizeof name, a + 6);
+                    if (!file_exists(name)) {
+                        copy_text(name, sizeof name, program_dir);
+                        append(name, sizeof name, a + 6);
+                    }
+                    if (file_exists(name)) copy_text(startup_macro_file, sizeof startup_macro_file, name);
+                } else if (a[1] == 'C') {
+                    copy_text(config_path, sizeof config_path, a + 2);
+                    config_path_given = true;
+                } else if (a[1] == '4') {
+                    four_dos_descriptions = true;
+                }
+                break;
+        }
+    }
+}
+
+// Finds the configuration file: /C, TRUXCFG, or trux.cfg on the PATH.
+bool find_config() {
+    if (!config_path_given) {
+        if (const char* env = rt_getenv("TRUXCFG")) {
+            copy_text(config_path, sizeof config_path, env);
+        } else if (!path_search("trux.cfg", config_path, sizeof config_path)) {
+            config_path[0] = 0;
+        }
+    }
+    if (config_path[0] && is_file(config_path)) return true;
+    dos_format("%s\n", kProgramVersion);
+    dos_format("The TRUX configuration file %s could not be found.\n", config_path);
+    dos_puts("This release of TRUX must have an external config file.\n");
+    dos_puts("Use the TRUXCFG program to create the config file.\n");
+    return false;
+}
+
+void detect_display() {
+    int mode = vid_get_mode();
+    vid_detect();
+    video_state.video_segment = mt_detect(video_state.video_segment);
+    Regs r;
+    r.ax = 0xD44D;
+    r.bx = 0;
+    int2f(r);
+    four_dos_present = r.ax == 0x44DD;
+    if (!four_dos_present) four_dos_descriptions = false;
+    vid_ext_startup();
+    mode = vid_get_mode();
+    if (video_state.color_adapter && mode == 2) {
+        video_state.mono_forced = 1;
+    } else if (video_state.color_adapter && mode != 3) {
+        vid_set_mode(3);
+    } else if (video_state.mono_adapter && mode != 7) {
+        vid_set_mode(7);
+    }
+    startup_rows = video_state.rows;
+}
+
+void load_configuration() {
+    if (cfg_load(config_path) != 0) {
+        dos_format("Error reading cfg file %s\n", config_path);
+        rt_exit(1);
+    }
+    cfg_check(config_path);
+    const char* av = rt_getenv("TRUXAV");
+    authenticity_on = av && av[0] == 'Y';
+    cfg_repair();
+}
+
+void make_work_dir() {
+    if (const char* env = rt_getenv("TRUXWORK")) {
+        work_dir_from_env = true;
+        copy_text(work_dir, sizeof work_dir, env);
+        size_t n = std::strlen(work_dir);
+        if (n > 0 && work_dir[n - 1] == '\\') work_dir[n - 1] = 0;
+        if (!dir_exists(work_dir)) dos_mkdir(work_dir);
+        if (!dir_exists(work_dir)) {
+            dos_format("Working Dir %s\n", work_dir);
+            dos_puts("specified by environment variable TRUXWORK, does not exist.\n");
+            dos_getch();
+            rt_exit(0);
+        }
+        return;
+    }
+    uint8_t drive = work_drive_letter ? static_cast<uint8_t>(work_drive_letter - 'A') : dos_get_drive();
+    char cwd[68] = "";
+    dos_get_cwd(static_cast<uint8_t>(drive + 1), cwd);
+    work_dir_parent[0] = static_cast<char>('A' + drive);
+    work_dir_parent[1] = ':';
+    work_dir_parent[2] = '\\';
+    copy_text(work_dir_parent + 3, sizeof work_dir_parent - 3, cwd);
+    copy_text(work_dir, sizeof work_dir, work_dir_parent);
+    append(work_dir, sizeof work_dir, cwd[0] ? "\\Z#" : "Z#");
+    if (dos_mkdir(work_dir) == 0) return;
+    dos_format("The TRUX working directory %s already exists\n", work_dir);
+    dos_puts("Enter a U to use or an A to terminate TRUX (U or A?)->");
+    for (;;) {
+        int c = dos_getch();
+        if (c == 0) {
+            dos_getch();   // the scan code of an extended key
+            continue;
+        }
+        c = upcase(static_cast<char>(c));
+        if (c == 'A') rt_exit(0);
+        if (c == 'U') break;
+    }
+    remove_tree(work_dir, 0);
+    dos_mkdir(work_dir);
+    change_dir(startup_cwd);
+}
+
+void remove_work_dir() {
+    if (work_dir_from_env || !work_dir[0]) return;
+    change_dir(work_dir_parent[0] ? work_dir_parent : startup_cwd);
+    remove_tree(work_dir, 0);
+    dos_rmdir(work_dir);
+    change_dir(startup_cwd);
+}
+
+// Splits a DOS file specification like the run-time library's fnsplit.
+void split_spec(const char* spec, char* name9, char* ext5) {
+    const char* base = spec;
+    for (const char* p = spec; *p; ++p) {
+        if (*p == '\\' || *p == ':' || *p == '/') base = p + 1;
+    }
+    const char* dot = std::strrchr(base, '.');
+    size_t name_len = dot ? static_cast<size_t>(dot - base) : std::strlen(base);
+    if (name_len > 8) name_len = 8;
+    std::memcpy(name9, base, name_len);
+    name9[name_len] = 0;
+    copy_text(ext5, 5, dot ? dot : "");
+}
+
+// The critical-error handler used while the start-up drive is probed.
+struct CriticalRecord {
+    bool happened;
+    uint16_t ax;
+    int code;
+} critical;
+
+FarPtr probe_handler;
+uint32_t probe_handler_boot = 0;
+
+// 1 when the drive of `spec` can be read (or no drive is named), 0 after a
+// critical error, which is shown in the error box.
+bool probe_drive(const char* spec) {
+    char d = upcase(spec[0]);
+    if (!(d >= 'A' && d <= 'Z' && spec[1] == ':')) return true;
+    if (probe_handler_boot != pc::boot_count() || probe_handler.is_null()) {
+        probe_handler = pc::trux_code_address(true);
+        probe_handler_boot = pc::boot_count();
+        pc::register_code(probe_handler, [](Regs& r) {
+            critical.happened = true;
+            critical.ax = r.ax;
+            critical.code = r.di & 0xFF;
+            r.set_al(3);   // fail the call
+        });
+    }
+    critical = CriticalRecord{};
+    FarPtr old = dos_get_vector(0x24);
+    dos_set_vector(0x24, probe_handler);
+    char pattern[8] = "X:\\*.*";
+    pattern[0] = d;
+    dos_find_first(pattern, ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM);
+    dos_set_vector(0x24, old);
+    if (!critical.happened) return true;
+    char text[80];
+    int code = critical.code;
+    if (critical.ax & 0x8000) {
+        buf_format(text, sizeof text, "Critical Error=%d on device %8s, Function cancelled.", code, "");
+    } else {
+        buf_format(text, sizeof text, "Critical Error=%d on drive %c: Function cancelled.", code,
+                   'A' + (critical.ax & 0xFF));
+    }
+    msg_error(text, kCriticalTexts[code >= 0 && code <= 12 ? code : 12]);
+    critical = CriticalRecord{};
+    return false;
+}
+
+void collapse_backslashes(char* s) {
+    char* out = s;
+    for (const char* p = s; *p; ++p) {
+        if (*p == '\\' && out > s && out[-1] == '\\') continue;
+        *out++ = *p;
+    }
+    *out = 0;
+}
+
+void make_spec_full_path() {
+    char full[128];
+    if (dos_truename(startup_spec, full) == 0) {
+        copy_text(startup_spec, sizeof startup_spec, full);
+        if (dir_exists(startup_spec)) {
+            append(startup_spec, sizeof startup_spec, "\\");
+            append(startup_spec, sizeof startup_spec, default_mask_name);
+            append(startup_spec, sizeof startup_spec, default_mask_ext);
+            collapse_backslashes(startup_spec);
+        }
+        return;
+    }
+    char built[84];
+    copy_text(built, sizeof built, startup_spec);
+    if (!std::strchr(built, '\\')) {
+        char t[84];
+        copy_text(t, sizeof t, startup_cwd_path);
+        append(t, sizeof t, "\\");
+        append(t, sizeof t, built);
+        copy_text(built, sizeof built, t);
+    }
+    if (!std::strchr(built, ':')) {
+        char t[84] = "X:";
+        t[0] = static_cast<char>('A' + current_drive);
+        append(t, sizeof t, built);
+        copy_text(built, sizeof built, t);
+    }
+    collapse_backslashes(built);
+    copy_text(startup_spec, sizeof startup_spec, built);
+}
+
+// TRUX's own storage (eight screen areas) in EMS or XMS. Neither driver is
+// reached from here yet, so the screens stay in conventional memory.
+bool try_screen_store(char letter) {
+    (void)letter;
+    return false;
+}
+
+void choose_screen_store() {
+    ConfigBlock& c = cfg();
+    if (const char* use = rt_getenv("TRUXUSE")) {
+        for (int i = 0; i < 2 && use[i]; ++i) c.memory_use[i] = use[i];
+    }
+    c.memory_use[0] = upcase(c.memory_use[0]);
+    c.memory_use[1] = upcase(c.memory_use[1]);
+    screen_store = 0;
+    if (try_screen_store(c.memory_use[0])) {
+        screen_store = c.memory_use[0];
+    } else if (try_screen_store(c.memory_use[1])) {
+        screen_store = c.memory_use[1];
+    }
+}
+
+[[noreturn]] void out_of_memory() {
+    out_of_memory_report();
+    rt_exit(0);
+}
+
+void key_wait() { dos_getch(); }
+
+void trace_report() {
+    ConfigBlock& c = cfg();
+    dos_format("User mouse option is set to %c\n", c.mouse);
+    if (input_context.mouse_present) {
+        dos_format("Mouse driver was found with %d Buttons\n", input_context.buttons);
+    } else {
+        dos_puts("Mouse driver was not found\n");
+    }
+    dos_format("Initial memory available = %lu\n", static_cast<unsigned long>(initial_free_memory));
+    dos_format("Size of zip structure = %d\n", kMemberRecordSize);
+    dos_format("Size of file struct = %d\n", kFileRecordSize);
+    dos_format("Desqview detection flag=%d\n", mt_desqview);
+    dos_puts("Monitor information:\n");
+    dos_format("  Color=%d Mono=%d Cga=%d EGA=%d Vga=%d\n", video_state.color_adapter, video_state.mono_adapter,
+               video_state.snow_check, video_state.ega, video_state.vga);
+    dos_format("  Rows=%d Cols=%d Video-sgement=%4.4x\n", video_state.rows, video_state.cols,
+               video_state.video_segment);
+    dos_format("Size of opt=%d\n", static_cast<int>(sizeof(ConfigBlock)));
+    dos_format("OSMAJOR = %d\n", dos_version() & 0xFF);
+    dos_format("CPU TYPE=%d\n", cpu_type);
+    key_wait();
+}
+
+void allocate_tables() {
+    ConfigBlock& c = cfg();
+    int files = files_per_directory;
+    uint32_t file_bytes = files > 0 ? static_cast<uint32_t>(files) * kFileRecordSize : 0;
+    for (FarPtr& t : file_table_area) t = file_bytes ? dos_farcalloc(file_bytes) : FarPtr();
+    if (trace_setting[0] == '2') {
+        dos_format("Size of file area = %u\n", static_cast<unsigned>(file_bytes & 0xFFFF));
+        dos_format("Size of arc area = %lu\n",
+                   static_cast<unsigned long>((static_cast<long>(members_per_archive) + 2) * kMemberRecordSize));
+        dos_format("memory now available = %lu\n", static_cast<unsigned long>(dos_coreleft()));
+        dos_format("CFG-FILE=%s\n", config_path);
+        key_wait();
+    }
+
+    // The member table adapts to the memory there is, down to 50 members.
+    int count = members_per_archive;
+    FarPtr table;
+    if (count > 0) {
+        for (;;) {
+            table = dos_farcalloc(static_cast<uint32_t>(count + 2) * kMemberRecordSize);
+            if (!table.is_null()) break;
+            --count;
+            if (count < kMinMembers) break;
+        }
+    }
+    if (!table.is_null() && count != members_per_archive) {
+        dos_format("Files per compressed file adjusted to %d.\n", count);
+        c.members_per_archive = static_cast<uint16_t>(count);
+        delay_cs(100);
+    }
+    if (table.is_null() || file_table_area[0].is_null() || file_table_area[1].is_null()) out_of_memory();
+    members.base = table;
+    members.capacity = static_cast<int16_t>(count);
+    members.last_index = -1;
+    members.table_full = 0;
+
+    // The directory-name table is small and lives in the data segment, so
+    // it does not compete with the member table for the far heap.
+    FarPtr names = pc::static_alloc(static_cast<uint16_t>(dir_name_slot_count * kDirNameSlotSize));
+    if (names.is_null()) out_of_memory();
+    dir_names.base = names;
+    dir_names.slots = dir_name_slot_count;
+    free_memory = dos_coreleft();
+}
+
+void read_ini_settings() {
+    for (int i = 0; i < 3; ++i) {
+        char section[16] = "[Printer1]";
+        section[8] = static_cast<char>('1' + i);
+        char key[kIniKeySize] = "name";
+        char value[kIniValueSize];
+        if (ini_get(section, key, value) != INI_OK) break;
+        copy_text(printer_names[i], sizeof printer_names[i], value);
+    }
+    user_menu_count = 0;
+    for (int i = 0; i < kUserMenuEntries; ++i) {
+        char section[16] = "[User-menu]";
+        char key[kIniKeySize] = "";
+        char name[kIniValueSize];
+        if (ini_get(section, key, name) != INI_OK || std::strcmp(key, "NAME") != 0) break;
+        char key2[kIniKeySize] = "";
+        char program[kIniValueSize];
+        if (ini_get(section, key2, program) != INI_OK || std::strcmp(key2, "PROGRAM") != 0) break;
+        FarPtr n = pc::static_alloc(static_cast<uint16_t>(std::strlen(name) + 1));
+        FarPtr p = pc::static_alloc(static_cast<uint16_t>(std::strlen(program) + 1));
+        if (n.is_null() || p.is_null()) break;
+        std::memcpy(n.host(), name, std::strlen(name) + 1);
+        std::memcpy(p.host(), program, std::strlen(program) + 1);
+        user_menu[user_menu_count].name = n;
+        user_menu[user_menu_count].program = p;
+        ++user_menu_count;
+    }
+    ini_close();
+}
+
+}  // namespace
+
 void copy_text(char* dst, size_t size, const char* src) {
     if (size == 0) return;
     size_t n = strnlen(src, size - 1);
@@ -62,21 +552,201 @@ void copy_text(char* dst, size_t size, const char* src) {
     dst[n] = 0;
 }
 
-bool startup_dir_exists(const char* path) {
-    if (std::strlen(path) == 3 && path[1] == ':' && path[2] == '\\') return true;
-    uint8_t attr = 0;
-    return dos_get_attr(path, attr) == 0 && (attr & ATTR_DIRECTORY);
-}
+bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
 
 void startup_take_extraction_dir() {
     if (extraction_dir[0] && extraction_dir[1] == ':') {
-        char d = extraction_dir[0];
-        if (d >= 'a' && d <= 'z') d = static_cast<char>(d - 'a' + 'A');
+        char d = upcase(extraction_dir[0]);
         if (d >= 'A' && d <= 'Z') extraction_drive = d - 'A';
+        path_add_slash(extraction_dir);
     }
 }
 
-int startup_init() { return 0; }
-void startup_exit_routine() {}
-void out_of_memory_report() {}
-int path_search(const char*, char*, int) { return 0; }
+int path_search(const char* name, char* out, int out_size) {
+    if (!name || !name[0] || out_size <= 0) return 0;
+    char candidate[160];
+    if (is_file(name)) {
+        if (dos_truename(name, candidate) != 0) copy_text(candidate, sizeof candidate, name);
+        copy_text(out, static_cast<size_t>(out_size), candidate);
+        return 1;
+    }
+    const char* path = rt_getenv("PATH");
+    while (path && *path) {
+        const char* end = std::strchr(path, ';');
+        size_t len = end ? static_cast<size_t>(end - path) : std::strlen(path);
+        if (len > 0 && len < 100) {
+            std::memcpy(candidate, path, len);
+            candidate[len] = 0;
+            if (candidate[len - 1] != '\\' && candidate[len - 1] != ':') append(candidate, sizeof candidate, "\\");
+            append(candidate, sizeof candidate, name);
+            if (is_file(candidate)) {
+                copy_text(out, static_cast<size_t>(out_size), candidate);
+                return 1;
+            }
+        }
+        if (!end) break;
+        path = end + 1;
+    }
+    return 0;
+}
+
+void out_of_memory_report() {
+    scr_clear(cfg().list_colour);
+    uint32_t initial = free_memory_measured ? initial_free_memory : dos_coreleft();
+    dos_puts("Insufficient memory for current allocation scheme.\n");
+    dos_format("Amount of memory initially available = %lu\n", static_cast<unsigned long>(initial));
+    dos_format("Files Per COMPR to handle = %d Files per dir=%d\n", members_per_archive, files_per_directory);
+    dos_puts("\nPress any key to continue");
+    key_wait();
+}
+
+int startup_init() {
+    reset_state();
+    config_path_given = false;
+
+    // 1-3.
+    char found[80];
+    if (path_search("expand.exe", found, sizeof found)) copy_text(arc_expand_path(), 80, found);
+    take_program_dir();
+    cpu_type = 486;
+    record_current_dir();
+
+    // 4. The prompt children see, and the environment settings.
+    rt_putenv("PROMPT=Type EXIT to return to TRUX$_$P$G");
+    if (const char* t = rt_getenv("TRACE")) copy_text(trace_setting, sizeof trace_setting, t);
+    if (const char* cs = rt_getenv("COMSPEC")) copy_text(comspec, sizeof comspec, cs);
+
+    // 5-7.
+    parse_options();
+    if (!find_config()) return 1;
+    if (const char* log = rt_getenv("TRUXLOG")) copy_text(scan_log_name, sizeof scan_log_name, log);
+    if (!comspec[0]) copy_text(comspec, sizeof comspec, "COMMAND.COM");
+
+    // 8-9.
+    detect_display();
+    load_configuration();
+
+    // 10-11.
+    make_work_dir();
+
+    // 12. The default file mask and the work-directory wildcard.
+    split_spec(cfg().startup_spec, default_mask_name, default_mask_ext);
+    if (!default_mask_name[0]) copy_text(default_mask_name, sizeof default_mask_name, "*");
+    if (!default_mask_ext[0]) copy_text(default_mask_ext, sizeof default_mask_ext, ".zip");
+    copy_text(work_dir_wildcard, sizeof work_dir_wildcard, work_dir);
+    append(work_dir_wildcard, sizeof work_dir_wildcard, "\\*.*");
+
+    // 13-14. The start-up specification.
+    if (!startup_spec[0]) copy_text(startup_spec, sizeof startup_spec, cfg().startup_spec);
+    if (!probe_drive(startup_spec)) {
+        remove_work_dir();
+        return 1;
+    }
+    make_spec_full_path();
+
+    // 15-17.
+    if (lcd_mode) cfg_use_mono_palette();
+    choose_screen_store();
+    int rows = video_state.rows;
+    if (cfg().keep_dos_screen != 'N') {
+        if (!screen_store) {
+            dos_screen_save = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
+            if (dos_screen_save.is_null()) out_of_memory();
+            scr_save(0, 0, 0, rows - 1, 79, dos_screen_save.host());
+        }
+        cur_get(dos_cursor_row, dos_cursor_col);
+    }
+
+    // 18.
+    uint8_t r = 0, col = 0;
+    bios_get_cursor(0, r, col, cursor_start, cursor_end);
+    dos_cursor_row = r;
+    dos_cursor_col = col;
+    rt_atexit(startup_exit_routine);
+
+    // 19.
+    if (!probe_drive(startup_spec)) return 1;
+
+    // 20. The help file: the program does not run without it.
+    if (!path_search("TRUX.hlp", help_file_path, sizeof help_file_path)) {
+        msg_error("Help file TRUX.HLP not found", "Program ending");
+        rt_exit(0);
+    }
+    current_help_topic = "main";
+
+    // 21.
+    copy_text(response_list_path, sizeof response_list_path, work_dir);
+    append(response_list_path, sizeof response_list_path, "\\$z.$");
+
+    // 22-23. Line count and layout.
+    vid_choose_lines(screen_lines_wanted, lcd_mode);
+    lines_changed = video_state.rows != startup_rows;
+    bool mouse = input_context.mouse_present != 0;
+    vid_set_layout(mouse);
+    rows = video_state.rows;
+    dos_window_bottom = rows >= 26 ? rows - 4 : 23;
+    list_first_row = 4;
+    list_last_row = mouse ? rows - 3 : rows - 2;
+    list_height = list_last_row - list_first_row + 1;
+    screen_last_row = rows - 1;
+
+    // 24.
+    if (!screen_store) {
+        for (FarPtr& b : screen_buffers) b = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
+        if (screen_buffers[0].is_null() || screen_buffers[1].is_null()) out_of_memory();
+    }
+
+    // 25-29.
+    scr_clear(cfg().dos_screen_colour);
+    if (!reader_buffer_init()) out_of_memory();
+    initial_free_memory = dos_coreleft();
+    free_memory_measured = true;
+    if (trace_setting[0] == '2') trace_report();
+    allocate_tables();
+
+    // 30-32.
+    char port = cfg().printer_port;
+    if (port < '1' || port > '3') port = '1';
+    copy_text(printer_device, sizeof printer_device, "lpt ");
+    printer_device[3] = port;
+    read_ini_settings();
+    return 0;
+}
+
+void startup_exit_routine() {
+    ConfigBlock& c = cfg();
+    if (!work_dir_from_env && work_dir[0]) {
+        change_dir(work_dir_parent);
+        remove_tree(work_dir, 0);
+        dos_mkdir(work_dir);
+    }
+    if (c.ctrl_break_intercept == 'Y') break_unhook();
+    if (kbd_mouse_hide && input_context.mouse_present) kbd_mouse_hide(&input_context);
+    if (!work_dir_from_env && work_dir[0]) {
+        change_dir(work_dir_parent);
+        dos_rmdir(work_dir);
+    }
+    if (lines_changed) {
+        if (vid_ext_active()) vid_ext_restore_mode();
+        else vid_set_lines(startup_rows);
+    }
+    if (c.keep_dos_screen != 'N') {
+        if (!dos_screen_save.is_null()) {
+            scr_restore(0, 0, 0, startup_rows - 1, 79, dos_screen_save.host());
+        }
+        cur_set(dos_cursor_row, dos_cursor_col);
+    } else {
+        scr_clear(c.dos_screen_colour);
+        cur_set(0, 0);
+    }
+    bios_set_cursor_shape(cursor_start, cursor_end);
+    if (video_state.color_adapter && !video_state.mono_forced && (video_state.ega || video_state.vga) &&
+        c.bright_backgrounds == 'Y') {
+        vid_set_blink(1);
+    }
+    vid_ext_end();
+    bool moved = false;
+    if (quit_to_extraction_dir && extraction_dir[0]) moved = change_dir(extraction_dir) == 0;
+    if (!moved) change_dir(startup_cwd);
+    rt_exit(0);
+}

@@ -69,7 +69,7 @@ extern char screen_store;              // 'E' or 'X' when EMS or XMS holds the s
 // ---- INI settings ----------------------------------------------------------------
 constexpr int kUserMenuEntries = 20;
 struct UserMenuEntry {
-    FarPtr name;       // copies of the INI values, in DOS memory
+    FarPtr name;       // copies of the INI values, in the data segment
     FarPtr program;
 };
 extern UserMenuEntry user_menu[kUserMenuEntries];
