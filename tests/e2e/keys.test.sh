@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# trux-keys in tmux, under TERM=xterm-256color and TERM=screen: keys typed as
+# a terminal sends them reach the PC as the BIOS key words and shift flags a
+# PC keyboard gives, and when the program ends the terminal is as it was
+# (modes, main screen, cursor visible, colours reset, nothing stray written).
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${TRUX_BUILD_DIR:-$top/build}
+prog=$build/trux-keys
+[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
+
+sock=trux-keys-test-$$
+tmp=$(mktemp -d)
+T() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() { T kill-server >/dev/null 2>&1; rm -rf "$tmp"; }
+trap cleanup EXIT
+
+passed=0
+failed=0
+ok() { passed=$((passed + 1)); }
+bad() { failed=$((failed + 1)); echo "FAIL [$term]: $*"; }
+
+screen_text() { T capture-pane -p -t keys; }
+# Waits (at most about ten seconds) until the screen shows a text.
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        screen_text | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The key lines trux-keys shows, as "key=WORD SHIFT".
+key_lines() { screen_text | sed -n 's/^ key=\([0-9A-F]\{4\}\)  [0-9A-F]\{2\}   [0-9A-F]\{2\}   \([0-9A-F]\{2\}\).*/\1 \2/p'; }
+
+# tmux key name, then the key word and shift flags expected, in batches that
+# fit the list on the screen (a batch ends with "--").
+cases=(
+    F1 3B00:00 F2 3C00:00 F3 3D00:00 F4 3E00:00 F5 3F00:00
+    F6 4000:00 F7 4100:00 F8 4200:00 F9 4300:00 F10 4400:00
+    F11 8500:00 F12 8600:00 S-F1 5400:02 C-F10 6700:04 M-F2 6900:08 --
+    M-x 2D00:08 M-X 2D00:0A M-q 1000:08 M-1 7800:08 M-0 8100:08
+    C-a 1E01:04 C-q 1011:04 C-z 2C1A:04 C-x 2D18:04 C-Space 3920:04
+    a 1E61:00 A 1E41:02 Enter 1C0D:00 Tab 0F09:00 BTab 0F00:02 BSpace 0E08:00 --
+    Up 4800:00 Down 5000:00 Left 4B00:00 Right 4D00:00 Home 4700:00
+    End 4F00:00 PPage 4900:00 NPage 5100:00 IC 5200:00 DC 5300:00 --
+    C-Left 7300:04 C-Right 7400:04 C-Up 8D00:04 C-Down 9100:04 C-Home 7700:04
+    C-End 7500:04 C-PPage 8400:04 C-NPage 7600:04 S-Up 4800:02 M-Down A000:08 --
+)
+
+run_term() {
+    term=$1
+    T kill-server >/dev/null 2>&1
+    T new-session -d -s keys -x 100 -y 30 "env PS1='$ ' bash --norc --noprofile" || { bad "tmux did not start"; return; }
+    wait_for '$' || { bad "no shell prompt"; return; }
+    T send-keys -t keys "stty -g > $tmp/stty.before; echo MARK-BEFORE" Enter
+    wait_for MARK-BEFORE || { bad "shell did not answer"; return; }
+    T send-keys -t keys "TERM=$term $prog" Enter
+    if ! wait_for "Esc twice quits"; then bad "trux-keys did not take over the screen"; return; fi
+    [ "$(T display -p -t keys '#{alternate_on}')" = 1 ] && ok || bad "not on the alternate screen"
+
+    local i=0 keys=() want=()
+    while [ $i -lt ${#cases[@]} ]; do
+        local name=${cases[$i]}
+        if [ "$name" = "--" ]; then
+            T send-keys -t keys "${keys[@]}"
+            local last=${want[${#want[@]}-1]}
+            wait_for "key=${last%% *}" || true
+            sleep 0.2
+            local got
+            got=$(key_lines | tail -n ${#want[@]})
+            local expected
+            expected=$(printf '%s\n' "${want[@]}")
+            if [ "$got" = "$expected" ]; then
+                ok
+            else
+                bad "keys ${keys[*]}"
+                diff <(echo "$expected") <(echo "$got") | sed 's/^/    /'
+            fi
+            keys=()
+            want=()
+            i=$((i + 1))
+            continue
+        fi
+        local w=${cases[$((i + 1))]}
+        keys+=("$name")
+        want+=("${w%%:*} ${w##*:}")
+        i=$((i + 2))
+    done
+
+    # Esc twice ends it; the shell's next prompt follows the command line.
+    T send-keys -t keys Escape Escape
+    local n
+    for n in $(seq 1 100); do
+        [ "$(T display -p -t keys '#{alternate_on}')" = 0 ] && break
+        sleep 0.1
+    done
+    [ "$(T display -p -t keys '#{alternate_on}')" = 0 ] && ok || { bad "trux-keys did not end on Esc Esc"; return; }
+    T send-keys -t keys "stty -g > $tmp/stty.after; echo MARK-AFTER" Enter
+    if ! wait_for MARK-AFTER; then bad "the shell did not come back"; return; fi
+    [ "$(T display -p -t keys '#{cursor_flag}')" = 1 ] && ok || bad "cursor left hidden"
+    cmp -s "$tmp/stty.before" "$tmp/stty.after" && ok || bad "terminal modes not restored"
+    local text
+    text=$(screen_text)
+    echo "$text" | grep -qx 'MARK-BEFORE' && ok || bad "the main screen was not given back"
+    # Nothing stray between the command and the next prompt.
+    if echo "$text" | grep -A1 -F "TERM=$term $prog" | tail -n 1 | grep -q '^\$ stty -g'; then ok; else
+        bad "stray output after the program"
+        echo "$text" | sed 's/^/    /'
+    fi
+    # Colours are reset: text written afterwards carries no attributes.
+    T send-keys -t keys "echo PLAIN-AFTER" Enter
+    wait_for PLAIN-AFTER || true
+    if T capture-pane -p -e -t keys | grep -q $'^PLAIN-AFTER$'; then ok; else bad "colours not reset"; fi
+}
+
+for t in xterm-256color screen; do
+    run_term "$t"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
