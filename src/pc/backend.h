@@ -72,4 +72,8 @@ HeadlessBackend* headless();   // the current back-end when it is headless, else
 // runs in a real terminal.
 std::unique_ptr<Backend> make_terminal_backend();
 
+// For command-line tools: headless, with console output going as it is to
+// the host's standard output (a HeadlessBackend, so on_starved applies).
+std::unique_ptr<Backend> make_stream_backend();
+
 }  // namespace pc

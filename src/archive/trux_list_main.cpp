@@ -1,0 +1,168 @@
+// trux-list ARCHIVE...: identifies each archive and reads its directory as
+// TRUX does, on the PC model without a screen, and prints one line per
+// member (tab-separated): directory and name as stored, packed size,
+// expanded size, date, time, method and flag marks; then the read result
+// and the archive-level values.
+//
+// Options: --members N raises the members-per-archive limit (default 200,
+// as configured out of the box).
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archive/identify.h"
+#include "archive/member_table.h"
+#include "archive/read_archive.h"
+#include "archive/readers.h"
+#include "pc/backend.h"
+#include "pc/dos_files.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "startup/config_block.h"
+#include "ui/video_state.h"
+
+extern char** environ;
+
+namespace {
+
+void out(const char* text) {
+    uint16_t done;
+    size_t n = std::strlen(text);
+    while (n > 0) {
+        uint16_t chunk = static_cast<uint16_t>(n > 4096 ? 4096 : n);
+        if (dos_write(1, text, chunk, done) != 0 || done == 0) return;
+        text += done;
+        n -= done;
+    }
+}
+
+void outf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void outf(const char* fmt, ...) {
+    char line[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(line, sizeof line, fmt, ap);
+    va_end(ap);
+    out(line);
+}
+
+// Every kind counts as configured: a listing needs no archiver.
+void configure_all_programs() {
+    ConfigBlock& c = cfg();
+    struct {
+        char* field;
+        size_t size;
+        const char* name;
+    } programs[] = {
+        {c.pkzip_program, sizeof c.pkzip_program, "PKZIP.EXE"},
+        {c.pkunzip_program, sizeof c.pkunzip_program, "PKUNZIP.EXE"},
+        {c.pkunpak_program, sizeof c.pkunpak_program, "PKUNPAK.EXE"},
+        {c.pkpak_program, sizeof c.pkpak_program, "PKPAK.EXE"},
+        {c.lha_program, sizeof c.lha_program, "LHA.EXE"},
+        {c.zoo_program, sizeof c.zoo_program, "ZOO.EXE"},
+        {c.pak_program, sizeof c.pak_program, "PAK.EXE"},
+        {c.arj_program, sizeof c.arj_program, "ARJ.EXE"},
+        {c.sqz_program, sizeof c.sqz_program, "SQZ.EXE"},
+        {c.uc_program, sizeof c.uc_program, "UC.EXE"},
+        {c.hap_program, sizeof c.hap_program, "HAP.EXE"},
+        {c.pah_program, sizeof c.pah_program, "PAH.EXE"},
+        {c.rar_program, sizeof c.rar_program, "RAR.EXE"},
+    };
+    for (auto& p : programs) {
+        if (p.field[0] == 0) std::snprintf(p.field, p.size, "%s", p.name);
+    }
+}
+
+const char* kind_text(int kind) {
+    static char text[4];
+    if (kind == KIND_OPEN_FAILED) return "1";
+    if (kind == KIND_UNKNOWN) return "2";
+    text[0] = static_cast<char>(kind);
+    text[1] = 0;
+    return text;
+}
+
+// Lists one archive; returns its read result (or 3 when it is no archive).
+int list_archive(const char* path) {
+    outf("archive\t%s\n", path);
+    archive_notice = 0;
+    not_dos_names = 0;
+    int kind = identify_archive(path);
+    outf("kind\t%s\n", kind_text(kind));
+    if (kind == KIND_OPEN_FAILED || kind == KIND_UNKNOWN) return READ_OPEN;
+    outf("data_offset\t%lu\n", static_cast<unsigned long>(data_offset));
+    outf("sfx_name\t%s\n", sfx_name);
+    int result = read_archive(path, kind);
+    bool zip = kind == 'z' || kind == 'x';
+    for (int i = 0; i <= members.last_index; ++i) {
+        const MemberRecord& r = members[i];
+        char name[14];
+        std::memcpy(name, r.name, 13);
+        name[13] = 0;
+        const char* dir = r.dir_name.is_null() ? "" : r.dir_name.str();
+        uint16_t d = r.date, t = r.time, flags = r.flags;
+        char marks[4];
+        int m = 0;
+        if (flags & MEMBER_ENCRYPTED) marks[m++] = '#';
+        if (flags & MEMBER_VOLUME_LABEL) marks[m++] = 'v';
+        if (zip && (flags & 0x2000)) marks[m++] = 'A';
+        marks[m] = 0;
+        outf("%s%s%s\t%lu\t%lu\t%04d-%02d-%02d\t%02d:%02d:%02d\t%s\t%s\n", dir, dir[0] ? (zip ? "/" : "\\") : "",
+             name, static_cast<unsigned long>(uint32_t(r.packed_size)),
+             static_cast<unsigned long>(uint32_t(r.expanded_size)), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
+             (t >> 5) & 63, (t & 31) * 2, method_name(static_cast<char>(kind), r.method), marks);
+    }
+    outf("result\t%d\n", result);
+    outf("members\t%d\n", members.last_index + 1);
+    outf("comment\t%s\n", archive_comment);
+    outf("archive_notice\t%d\n", archive_notice);
+    outf("not_dos_names\t%d\n", not_dos_names);
+    outf("table_full\t%d\n", members.table_full);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> archives;
+    long capacity = 200;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--members" && i + 1 < argc) {
+            capacity = std::strtol(argv[++i], nullptr, 10);
+        } else if (a.rfind("--members=", 0) == 0) {
+            capacity = std::strtol(a.c_str() + 10, nullptr, 10);
+        } else {
+            archives.push_back(a);
+        }
+    }
+    std::vector<std::string> env;
+    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+    pc::Settings s = pc::settings_from_environment();
+    s.headless = true;
+    pc::set_backend(pc::make_stream_backend());
+    pc::boot(s, archives, env);
+    // A disk prompt (backup sets on floppies) has nobody to answer it: each
+    // wait for a key gets Enter.
+    video_state = VideoState{};
+    vid_detect();
+    vid_set_layout(false);
+    pc::headless()->on_starved = [] { pc::key_stuff(0x1C0D); };
+    if (archives.empty() || capacity < 3 || capacity > 32767) {
+        out("usage: trux-list [--members N] ARCHIVE...\n       (N from 3 to 32767)\n");
+        return 2;
+    }
+    configure_all_programs();
+    if (!reader_buffer_init() || !read_archive_tables(static_cast<int>(capacity), 255)) {
+        out("trux-list: not enough memory for the member table\n");
+        return 2;
+    }
+    int status = 0;
+    for (const std::string& path : pc::process().args) {
+        if (list_archive(path.c_str()) != READ_OK) status = 1;
+    }
+    return status;
+}
