@@ -10,7 +10,9 @@
 #include "pc/backend.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
+#include "pc_fixture.h"
 #include "ui/kbd.h"
+#include "ui/macro.h"
 #include "ui/video_state.h"
 
 // The BIOS word (scan code << 8 | ASCII) of a character key, with the scan
@@ -94,8 +96,6 @@ inline int screen_attr(int row, int col) {
     return pc::rd8(pc::linear(0xB800, static_cast<uint16_t>((row * 80 + col) * 2 + 1)));
 }
 
-#include "pc_fixture.h"
-#include "ui/macro.h"
 
 // A fresh machine with the screen detected, a reader without handlers and
 // no macro.
