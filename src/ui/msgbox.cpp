@@ -55,8 +55,12 @@ int two_line_box(const char* title, const char* line1, const char* line2, const 
                  int attr, int seconds, bool wait_key) {
     BoxFrame frame(0, 0, 3, 79);
     win_open(0, 0, 3, 79, attr, attr, WIN_FRAME, title, footer);
-    scr_printf(1, 1, attr, "%|78.78s", line1 ? line1 : "");
-    scr_printf(2, 1, attr, "%|78.78s", line2 ? line2 : "");
+    // Formatted here rather than in line_buf: a caller may pass line_buf itself.
+    char line[80];
+    buf_format(line, sizeof line, "%|78.78s", line1 ? line1 : "");
+    scr_puts(1, 1, attr, line);
+    buf_format(line, sizeof line, "%|78.78s", line2 ? line2 : "");
+    scr_puts(2, 1, attr, line);
     frame.drawn();
     if (!wait_key) {
         delay_cs(seconds * 100);

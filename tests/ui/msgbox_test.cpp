@@ -14,6 +14,7 @@
 #include "startup/archivers.h"
 #include "startup/config_block.h"
 #include "ui/cursor.h"
+#include "ui/format.h"
 #include "ui/kbd.h"
 #include "ui/screen.h"
 
@@ -215,6 +216,14 @@ TEST_F(MsgBoxTest, ErrorLinesAreCentredAndCutTo78) {
     EXPECT_EQ(shown_attr(4, 5), attr(4, 5));
     EXPECT_EQ(pc::keys_waiting(), 0);
     expect_screen_and_cursor_back();
+}
+
+TEST_F(MsgBoxTest, InfoTakesALineFormattedInThePrintfBuffer) {
+    buf_format(line_buf, sizeof line_buf, "%s", "from the shared buffer");
+    answer_when_waiting({k_x});
+    msg_info(line_buf, line_buf, nullptr, 0);
+    EXPECT_EQ(shown_text(1, 29, 22), "from the shared buffer");
+    EXPECT_EQ(shown_text(2, 29, 22), "from the shared buffer");
 }
 
 TEST_F(MsgBoxTest, ErrorCodeIsSuppressedForCodeOneOfAnLzhArchive) {
