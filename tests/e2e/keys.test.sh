@@ -10,10 +10,15 @@ prog=$build/trux-keys
 [ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
 command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
 
-sock=trux-keys-test-$$
 tmp=$(mktemp -d)
+# Each terminal type gets a tmux server of its own.
+sock=
 T() { tmux -L "$sock" -f /dev/null "$@"; }
-cleanup() { T kill-server >/dev/null 2>&1; rm -rf "$tmp"; }
+cleanup() {
+    local t
+    for t in xterm-256color screen; do tmux -L "trux-keys-$$-$t" kill-server >/dev/null 2>&1; done
+    rm -rf "$tmp"
+}
 trap cleanup EXIT
 
 passed=0
@@ -51,7 +56,7 @@ cases=(
 
 run_term() {
     term=$1
-    T kill-server >/dev/null 2>&1
+    sock=trux-keys-$$-$term
     T new-session -d -s keys -x 100 -y 30 "env PS1='$ ' bash --norc --noprofile" || { bad "tmux did not start"; return; }
     wait_for '$' || { bad "no shell prompt"; return; }
     T send-keys -t keys "stty -g > $tmp/stty.before; echo MARK-BEFORE" Enter
