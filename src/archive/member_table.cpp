@@ -52,6 +52,8 @@ void members_begin_read() {
 
 int member_append(const char* path, int length, char separator, const MemberRecord& fields,
                   bool& first_intern) {
+    // A full table takes nothing more, even from a caller that goes on.
+    if (members.table_full) return 1;
     int idx = members.last_index + 1;
     MemberRecord& r = members[idx];
     r = fields;
