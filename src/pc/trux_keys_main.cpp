@@ -1,12 +1,17 @@
 // trux-keys: shows what the keyboard gives. It takes over the screen and,
 // for every key, shows the BIOS key word (scan code and ASCII) and the shift
 // flags read just after it, newest at the bottom. Esc twice quits.
+//
+// With --console it first writes a line on the DOS console and reads one
+// key there, before anything is on the screen, as a program's start-up
+// messages and prompts do; that key is the first one listed.
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "pc/backend.h"
+#include "pc/dos_console.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
@@ -130,11 +135,20 @@ void draw_frame() {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    bool console_first = !args.empty() && args[0] == "--console";
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     pc::Settings s = pc::settings_from_environment();
     pc::set_backend(pc::make_terminal_backend());
     pc::boot(s, args, env);
+    uint16_t first_key = 0;
+    uint8_t first_shift = 0;
+    if (console_first) {
+        // Code page 437 glyphs on the console: a face, a heart, a frame.
+        dos_puts("trux-keys \x01\x03 \xD5\xCD\xB8 press a key to take over the screen\r\n");
+        first_key = bios_read_key();
+        first_shift = bios_shift_flags();
+    }
     pc::backend().take_over();
     draw_frame();
     bios_set_cursor_shape(0x20, 0x07);
@@ -144,8 +158,14 @@ int main(int argc, char** argv) {
     int row = kFirstListRow;
     uint16_t previous = 0;
     for (;;) {
-        uint16_t key = bios_read_key();
-        uint8_t shift = bios_shift_flags();
+        uint16_t key = first_key;
+        uint8_t shift = first_shift;
+        if (key) {
+            first_key = 0;
+        } else {
+            key = bios_read_key();
+            shift = bios_shift_flags();
+        }
         char line[96];
         std::snprintf(line, sizeof line, "key=%04X  %02X   %02X   %02X    %-14s%s", key, key >> 8, key & 0xFF, shift,
                       key_name(key).c_str(), flag_names(shift).c_str());

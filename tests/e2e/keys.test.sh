@@ -61,9 +61,16 @@ run_term() {
     wait_for '$' || { bad "no shell prompt"; return; }
     T send-keys -t keys "stty -g > $tmp/stty.before; echo MARK-BEFORE" Enter
     wait_for MARK-BEFORE || { bad "shell did not answer"; return; }
-    T send-keys -t keys "TERM=$term $prog" Enter
+    # Before the screen is taken over, the console is a line device: code
+    # page 437 text arrives as UTF-8, and a key is read without echo.
+    T send-keys -t keys "TERM=$term $prog --console" Enter
+    if ! wait_for "press a key to take over"; then bad "no console line before take-over"; return; fi
+    screen_text | grep -qF "trux-keys ☺♥ ╒═╕ press a key" && ok || bad "console text not shown as code page 437"
+    [ "$(T display -p -t keys '#{alternate_on}')" = 0 ] && ok || bad "screen taken over too early"
+    T send-keys -t keys q
     if ! wait_for "Esc twice quits"; then bad "trux-keys did not take over the screen"; return; fi
     [ "$(T display -p -t keys '#{alternate_on}')" = 1 ] && ok || bad "not on the alternate screen"
+    [ "$(key_lines | head -n 1)" = "1071 00" ] && ok || bad "the key typed at the console was lost"
 
     local i=0 keys=() want=()
     while [ $i -lt ${#cases[@]} ]; do
@@ -109,8 +116,9 @@ run_term() {
     local text
     text=$(screen_text)
     echo "$text" | grep -qx 'MARK-BEFORE' && ok || bad "the main screen was not given back"
-    # Nothing stray between the command and the next prompt.
-    if echo "$text" | grep -A1 -F "TERM=$term $prog" | tail -n 1 | grep -q '^\$ stty -g'; then ok; else
+    # Nothing stray (not even the key typed at the console) between the
+    # console line and the next prompt.
+    if echo "$text" | grep -A1 -F "press a key to take over" | tail -n 1 | grep -q '^\$ stty -g'; then ok; else
         bad "stray output after the program"
         echo "$text" | sed 's/^/    /'
     fi
