@@ -21,8 +21,9 @@ TEST_F(RarTest, Archives) {
         std::vector<Listed> rows;
     } cases[] = {
         {"members with and without directories, encrypted, end block",
-         rar_archive({rar_file({"README.TXT", "read me", 0, '0'}), rar_file({"SRC\\LIB\\MAIN.C", "int main;", 0, '5', 0, 400}),
-              rar_file({"SECRET.DOC", "xx", 0x0004, '1'}), kEndBlock}),
+         rar_archive({rar_file({"README.TXT", "read me", 0, '0'}),
+                      rar_file({"SRC\\LIB\\MAIN.C", "int main;", 0, '5', 0, 400}),
+                      rar_file({"SECRET.DOC", "xx", 0x0004, '1'}), kEndBlock}),
          READ_OK,
          {row("README.TXT", 7, 7, kDate, kTime, "STORED"), row("SRC/LIB/MAIN.C", 9, 400, kDate, kTime, "BEST"),
           row("SECRET.DOC", 2, 2, kDate, kTime, "FASTEST", "#")}},

@@ -53,8 +53,8 @@ inline std::string fixed(const std::string& s, size_t n) {
 // One ARC/PAK member header and its data. Method 1 headers have no
 // expanded size.
 inline std::string arc_member(uint8_t method, const std::string& name, const std::string& data,
-                       uint16_t date = dos_date(1991, 5, 6), uint16_t time = dos_time(14, 15, 16),
-                       uint32_t expanded = 0) {
+                              uint16_t date = dos_date(1991, 5, 6), uint16_t time = dos_time(14, 15, 16),
+                              uint32_t expanded = 0) {
     std::string s = "\x1a" + bytes8(method) + fixed(name, 13) + le32s(static_cast<uint32_t>(data.size())) +
                     le16s(date) + le16s(time) + le16s(0x1234);
     if (method != 1) s += le32s(expanded ? expanded : static_cast<uint32_t>(data.size()));
@@ -134,7 +134,7 @@ inline const uint16_t kLzhDate = dos_date(1992, 8, 9);
 inline const uint16_t kLzhTime = dos_time(10, 11, 12);
 
 inline std::string lzh0(const std::string& method, const std::string& name, const std::string& data,
-                 const std::string& extra = "", uint32_t expanded = 0) {
+                        const std::string& extra = "", uint32_t expanded = 0) {
     std::string s = bytes8(static_cast<uint8_t>(22 + name.size() + extra.size())) + bytes8(0) + method +
                     le32s(static_cast<uint32_t>(data.size())) +
                     le32s(expanded ? expanded : static_cast<uint32_t>(data.size())) + le16s(kLzhTime) + le16s(kLzhDate) +
@@ -143,7 +143,7 @@ inline std::string lzh0(const std::string& method, const std::string& name, cons
 }
 
 inline std::string lzh1(const std::string& method, const std::string& name, const std::string& data,
-                 const std::vector<LzhExt>& exts) {
+                        const std::vector<LzhExt>& exts) {
     auto [first, chain] = ext_chain(exts);
     std::string s = bytes8(static_cast<uint8_t>(25 + name.size())) + bytes8(0) + method +
                     le32s(static_cast<uint32_t>(data.size() + chain.size())) +
@@ -155,8 +155,8 @@ inline std::string lzh1(const std::string& method, const std::string& name, cons
 // 2021-03-04 05:06:08 UTC.
 inline constexpr uint32_t kUnixTime = 1614834368;
 
-inline std::string lzh2(const std::string& method, const std::vector<LzhExt>& exts, const std::string& data, int pad = 0,
-                 uint32_t unix_time = kUnixTime) {
+inline std::string lzh2(const std::string& method, const std::vector<LzhExt>& exts, const std::string& data,
+                        int pad = 0, uint32_t unix_time = kUnixTime) {
     auto [first, chain] = ext_chain(exts);
     uint16_t size = static_cast<uint16_t>(26 + chain.size() + pad);
     std::string s = le16s(size) + method + le32s(static_cast<uint32_t>(data.size())) +
@@ -180,7 +180,7 @@ inline const std::string kLzhEnd(1, '\0');
 // the type byte on), type, flags, size, then the rest of the header; `data`
 // follows the header.
 inline std::string rar_block(uint8_t type, uint16_t flags, const std::string& rest, const std::string& data = "",
-                      int size_adjust = 0) {
+                             int size_adjust = 0) {
     std::string head = bytes8(type) + le16s(flags) + le16s(static_cast<uint16_t>(7 + rest.size() + size_adjust)) + rest;
     return le16s(static_cast<uint16_t>(crc32_of(head))) + head + data;
 }
