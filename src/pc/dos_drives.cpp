@@ -229,12 +229,12 @@ uint16_t resolve_dir(const char* path, int& drive, std::vector<std::string>& com
     return 0;
 }
 
-std::string dos_names_of(int drive, const std::vector<std::string>& comps) {
+std::string dos_names_of(int drive, const std::vector<std::string>& comps, bool keep_missing) {
     std::string out;
     std::string host = drives[drive].root;
     bool known = !host.empty();
     for (const auto& c : comps) {
-        std::string name = upper_ascii(c);
+        std::string name = keep_missing ? c : upper_ascii(c);
         if (known) {
             auto l = listing_of(host);
             int i = l ? listing_find_host(*l, c) : -1;
@@ -485,7 +485,9 @@ std::string dos_path_of_host(const std::string& host_path) {
         }
     }
     if (best < 0) return {};
-    return std::string(1, static_cast<char>('A' + best)) + ":\\" + dos_names_of(best, best_rest);
+    // What does not exist yet keeps its host spelling, so that creating it
+    // through this path makes that very host name.
+    return std::string(1, static_cast<char>('A' + best)) + ":\\" + dos_names_of(best, best_rest, true);
 }
 
 void map_drive(char letter, const std::string& host_dir) {

@@ -112,7 +112,8 @@ namespace pc {
 // mapped.
 std::string host_path_of(const char* dos_path);
 // The DOS path (full, upper case, aliases where needed) of a host path, or
-// empty when no drive maps it.
+// empty when no drive maps it. A part that does not exist yet keeps its
+// host spelling, so that creating it through this path makes that host name.
 std::string dos_path_of_host(const std::string& host_path);
 // Maps and unmaps drives at run time (tests, floppies).
 void map_drive(char letter, const std::string& host_dir);

@@ -65,8 +65,16 @@ void init_jft(uint8_t* p) {
 
 // The handle table of the current process: where its PSP points (34h, with
 // the count at 32h), set up on first use with the five standard handles.
-Jft jft() {
-    uint16_t psp = dos_get_psp();
+// The last answer is kept, and used again while the PSP and its two fields
+// are unchanged: every read and seek looks the table up.
+struct JftCache {
+    uint16_t psp = 0;
+    uint16_t n = 0;
+    uint32_t ptr = 0;
+    Jft jft{nullptr, 0};
+} jft_cache;
+
+Jft jft_slow(uint16_t psp) {
     uint32_t base = pc::linear(psp, 0);
     if (psp == 0 || base + 0x100 > pc::kMemorySize) return {fallback_jft, kJftSize};
     FarPtr ptr(pc::rd16(base + 0x36), pc::rd16(base + 0x34));
@@ -82,7 +90,31 @@ Jft jft() {
     return {pc::at(ptr.linear()), n};
 }
 
-OpenFile* file_of(uint16_t handle, int* index = nullptr) {
+[[gnu::noinline]] Jft jft_refresh(uint16_t psp) {
+    Jft t = jft_slow(psp);
+    if (psp != 0 && pc::linear(psp, 0) + 0x100 <= pc::kMemorySize) {
+        jft_cache.psp = psp;
+        std::memcpy(&jft_cache.n, pc::at(psp, 0x32), 2);
+        std::memcpy(&jft_cache.ptr, pc::at(psp, 0x34), 4);
+        jft_cache.jft = t;
+    }
+    return t;
+}
+
+inline Jft jft() {
+    uint16_t psp = dos_get_psp();
+    if (psp == jft_cache.psp && jft_cache.jft.p) {
+        const uint8_t* f = pc::at(psp, 0x32);
+        uint16_t n;
+        uint32_t ptr;
+        std::memcpy(&n, f, 2);
+        std::memcpy(&ptr, f + 2, 4);
+        if (n == jft_cache.n && ptr == jft_cache.ptr) return jft_cache.jft;
+    }
+    return jft_refresh(psp);
+}
+
+inline OpenFile* file_of(uint16_t handle, int* index = nullptr) {
     Jft t = jft();
     if (handle >= t.n) return nullptr;
     uint8_t i = t.p[handle];
@@ -159,7 +191,7 @@ bool refill(OpenFile& f, uint32_t pos) {
     return true;
 }
 
-uint16_t read_file(OpenFile& f, uint8_t* dst, uint16_t count, uint16_t& done) {
+[[gnu::noinline]] uint16_t read_file(OpenFile& f, uint8_t* dst, uint16_t count, uint16_t& done) {
     uint32_t room = 0xFFFFFFFFu - f.pos;
     uint32_t want = count < room ? count : room;
     uint32_t got = 0;
@@ -192,7 +224,7 @@ uint16_t read_file(OpenFile& f, uint8_t* dst, uint16_t count, uint16_t& done) {
 
 // Console input is cooked, as DOS reads CON: a line with echo and
 // backspace, ended by Enter, handed out with CR LF.
-uint16_t read_console(uint8_t* dst, uint16_t count, uint16_t& done) {
+[[gnu::noinline]] uint16_t read_console(uint8_t* dst, uint16_t count, uint16_t& done) {
     if (con_line.empty()) {
         std::string line;
         for (;;) {
@@ -230,6 +262,11 @@ uint16_t read_console(uint8_t* dst, uint16_t count, uint16_t& done) {
     con_line.erase(0, n);
     done = static_cast<uint16_t>(n);
     return 0;
+}
+
+[[gnu::noinline]] long long file_size(const OpenFile& f) {
+    struct stat st;
+    return fstat(f.fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 enum class Create { no, truncate, fresh };
@@ -322,6 +359,7 @@ void handles_reset() {
         sft[i].access = OPEN_READWRITE;
     }
     init_jft(fallback_jft);
+    jft_cache = JftCache{};
     con_line.clear();
     // Handles of the current process named the old table: it is set up
     // afresh on its next use.
@@ -369,7 +407,15 @@ uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done)
     if (f->access == OPEN_WRITE) return fail(DOSERR_ACCESS_DENIED);
     if (count == 0) return 0;
     switch (f->kind) {
-    case K_FILE: return read_file(*f, static_cast<uint8_t*>(buffer), count, done);
+    case K_FILE:
+        // Most reads lie inside the window.
+        if (count <= f->buf_len && f->pos >= f->buf_start && f->pos - f->buf_start <= f->buf_len - count) {
+            std::memcpy(buffer, f->buf.get() + (f->pos - f->buf_start), count);
+            f->pos += count;
+            done = count;
+            return 0;
+        }
+        return read_file(*f, static_cast<uint8_t*>(buffer), count, done);
     case K_CON: return read_console(static_cast<uint8_t*>(buffer), count, done);
     default: return 0;   // NUL and the others give end of file at once
     }
@@ -422,9 +468,8 @@ uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& pos
     long long base = 0;
     if (whence == SEEK_FROM_CURRENT) base = f->pos;
     if (whence == SEEK_FROM_END) {
-        struct stat st;
-        if (fstat(f->fd, &st) != 0) return fail(DOSERR_ACCESS_DENIED);
-        base = st.st_size;
+        base = file_size(*f);
+        if (base < 0) return fail(DOSERR_ACCESS_DENIED);
     }
     long long to = base + offset;
     if (to < 0 || to > 0xFFFFFFFFll) return fail(kSeekError);

@@ -101,8 +101,10 @@ uint16_t resolve_parent(const char* path, Path& out, bool write = false);
 // Resolves a path that names a directory as a whole ("." and ".." allowed
 // at the end, trailing separator ignored).
 uint16_t resolve_dir(const char* path, int& drive, std::vector<std::string>& comps, bool write = false);
-// The DOS form ("A\B", no drive, no leading "\") of host components.
-std::string dos_names_of(int drive, const std::vector<std::string>& comps);
+// The DOS form ("A\B", no drive, no leading "\") of host components; a
+// component that does not exist is upper-cased, or kept as it is with
+// `keep_missing`.
+std::string dos_names_of(int drive, const std::vector<std::string>& comps, bool keep_missing = false);
 
 struct Found {
     std::string host;    // full host path

@@ -20,7 +20,7 @@ char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 
 // A directory read just after it changed may miss a change made within the
 // same timestamp tick; such a listing is read again on its next use.
-constexpr long long kRacyNs = 50'000'000;
+constexpr long long kRacyNs = 25'000'000;
 // The cache is dropped whole when it grows past this many entries in all.
 constexpr size_t kCacheEntries = 200'000;
 constexpr size_t kCacheDirs = 256;
@@ -63,14 +63,21 @@ void assign_aliases(Listing& l, const std::vector<int>& need) {
         size_t dot = rest.rfind('.');
         std::string base = clean_part(dot == std::string::npos ? rest : rest.substr(0, dot), 6);
         std::string ext = dot == std::string::npos ? std::string() : clean_part(rest.substr(dot + 1), 3);
-        if (base.empty()) base = "_";
-        std::string key = base + "." + ext;
+        if (base.empty()) base.push_back('_');
+        std::string key = base;
+        key += '.';
+        key += ext;
         unsigned n = next.count(key) ? next[key] : 1;
         for (; n <= 999999; ++n) {
             std::string num = std::to_string(n);
             size_t keep = std::min(base.size(), 8 - 1 - num.size());
-            std::string cand = base.substr(0, keep) + "~" + num;
-            if (!ext.empty()) cand += "." + ext;
+            std::string cand(base, 0, keep);
+            cand += '~';
+            cand += num;
+            if (!ext.empty()) {
+                cand += '.';
+                cand += ext;
+            }
             if (!l.by_dos.count(cand)) {
                 l.entries[i].dos = cand;
                 l.by_dos.emplace(cand, i);

@@ -110,7 +110,7 @@ TEST_F(DosDrivesTest, HostPathsBothWays) {
     for (const auto& c : cases) EXPECT_EQ(pc::host_path_of(c.dos), c.host) << c.dos;
     EXPECT_EQ(pc::dos_path_of_host(host("Long Directory Name/inner.txt")), "D:\\LONGDI~1\\INNER.TXT");
     EXPECT_EQ(pc::dos_path_of_host(scratch + "/"), "D:\\");
-    EXPECT_EQ(pc::dos_path_of_host(host("Long Directory Name/../Not There")), "D:\\NOT THERE");
+    EXPECT_EQ(pc::dos_path_of_host(host("Long Directory Name/../Not There")), "D:\\Not There");
     EXPECT_EQ(pc::dos_path_of_host("/"), "C:\\");
     pc::map_drive('C', "");
     EXPECT_EQ(pc::dos_path_of_host("/usr"), "");
