@@ -28,7 +28,13 @@ protected:
     }
     // Tests override this to change the machine.
     virtual pc::Settings settings_for_test() { return pc::Settings{}; }
-    void boot(const pc::Settings& s) { pc::boot_for_tests(s); }
+    // The scratch directory is also drive T:, so its DOS paths are short and
+    // do not depend on what else lives in /tmp.
+    void boot(const pc::Settings& s) {
+        pc::Settings t = s;
+        if (t.drives['T' - 'A'].empty()) t.drives['T' - 'A'] = scratch;
+        pc::boot_for_tests(t);
+    }
 
     // Writes a host file under the scratch directory; returns its host path.
     std::string put_file(const std::string& rel, const std::string& content) {
