@@ -199,9 +199,15 @@ int read_zip(const char* path, uint32_t /*offset*/) {
         CentralHeader h;
         if (!reader_read_all(zip_file, &h, sizeof h)) return finish(READ_SEEK);
         if (h.name_length > kMaxName) return finish(READ_SEEK);
-        char name[kMaxName + 1];
-        if (!reader_read_all(zip_file, name, h.name_length)) return finish(READ_SEEK);
-        name[h.name_length] = 0;
+        // The name is used where it lies in the buffer (or read into `own`
+        // when there is no buffer).
+        char own[kMaxName];
+        const char* name = reinterpret_cast<const char*>(reader_view(zip_file, h.name_length));
+        if (!name) {
+            if (zip_file.buf_size >= h.name_length || !reader_read_all(zip_file, own, h.name_length))
+                return finish(READ_SEEK);
+            name = own;
+        }
         MemberRecord fields = zip_fields(h.flags, h.method, h.time, h.date, h.packed_size, h.expanded_size);
         if (h.external_attributes & ATTR_VOLUME) fields.flags = static_cast<uint16_t>(fields.flags | MEMBER_VOLUME_LABEL);
         int r = append_zip_member(name, h.name_length, fields, first_intern);

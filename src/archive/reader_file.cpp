@@ -69,6 +69,18 @@ uint16_t reader_read(ReaderFile& f, void* dst, uint16_t n) {
     return total;
 }
 
+const uint8_t* reader_view(ReaderFile& f, uint16_t n) {
+    if (!f.is_open || n > f.buf_size || static_cast<uint64_t>(f.pos) + n > f.length) return nullptr;
+    if (f.pos < f.buf_start || f.pos - f.buf_start + n > f.buf_count) {
+        f.buf_start = f.pos;
+        f.buf_count = read_at(f, f.pos, f.buf, f.buf_size);
+        if (f.buf_count < n) return nullptr;
+    }
+    const uint8_t* p = f.buf + (f.pos - f.buf_start);
+    f.pos += n;
+    return p;
+}
+
 bool reader_seek(ReaderFile& f, int64_t pos) {
     if (pos < 0 || pos > 0x7FFFFFFF) return false;
     f.pos = static_cast<uint32_t>(pos);

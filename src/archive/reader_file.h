@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct ReaderFile {
     uint16_t handle = 0;
@@ -25,8 +26,20 @@ void reader_close(ReaderFile& f);
 // Reads up to `n` bytes at the current position; returns how many arrived
 // (fewer only at the end of the file or on a read error).
 uint16_t reader_read(ReaderFile& f, void* dst, uint16_t n);
-// True when exactly `n` bytes arrived.
-inline bool reader_read_all(ReaderFile& f, void* dst, uint16_t n) { return reader_read(f, dst, n) == n; }
+// True when exactly `n` bytes arrived. Bytes already in the buffer are
+// taken at once: walking a directory is mostly this.
+inline bool reader_read_all(ReaderFile& f, void* dst, uint16_t n) {
+    if (f.pos >= f.buf_start && f.pos - f.buf_start + n <= f.buf_count) {
+        std::memcpy(dst, f.buf + (f.pos - f.buf_start), n);
+        f.pos += n;
+        return true;
+    }
+    return reader_read(f, dst, n) == n;
+}
+// The next `n` bytes read in place: a pointer into the buffer, valid until
+// the next call on `f`, or null when the file has fewer bytes (or `n` is
+// more than the buffer holds). Advances the position like a read.
+const uint8_t* reader_view(ReaderFile& f, uint16_t n);
 // Moves to `pos` (false only for a position a 32-bit file offset cannot
 // hold); reader_skip moves by `delta` from the current position.
 bool reader_seek(ReaderFile& f, int64_t pos);
