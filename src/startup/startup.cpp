@@ -1,10 +1,12 @@
 #include "startup/startup.h"
 
+#include <cstdarg>
 #include <cstring>
 
 #include "archive/member_table.h"
 #include "archive/readers.h"
 #include "filemgmt/tree.h"
+#include "pc/backend.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_console.h"
 #include "pc/dos_files.h"
@@ -103,6 +105,17 @@ const char* const kCriticalTexts[] = {
     "CRC Error",           "Bad Request Structure Length", "Seek Error", "Unknown Medium",
     "Sector Not Found",    "Printer Out Of Paper", "Write Error", "Read Error", "General Failure",
 };
+
+// Console text before the screen is taken over: lines end in a bare LF,
+// which the console shows as a new line.
+void console_printf(const char* format, ...) {
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    buf_vformat(line, sizeof line, format, args);
+    va_end(args);
+    dos_puts(line);
+}
 
 char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -226,8 +239,8 @@ bool find_config() {
         }
     }
     if (config_path[0] && is_file(config_path)) return true;
-    dos_format("%s\n", kProgramVersion);
-    dos_format("The TRUX configuration file %s could not be found.\n", config_path);
+    console_printf("%s\n", kProgramVersion);
+    console_printf("The TRUX configuration file %s could not be found.\n", config_path);
     dos_puts("This release of TRUX must have an external config file.\n");
     dos_puts("Use the TRUXCFG program to create the config file.\n");
     return false;
@@ -257,7 +270,7 @@ void detect_display() {
 
 void load_configuration() {
     if (cfg_load(config_path) != 0) {
-        dos_format("Error reading cfg file %s\n", config_path);
+        console_printf("Error reading cfg file %s\n", config_path);
         rt_exit(1);
     }
     cfg_check(config_path);
@@ -274,7 +287,7 @@ void make_work_dir() {
         if (n > 0 && work_dir[n - 1] == '\\') work_dir[n - 1] = 0;
         if (!dir_exists(work_dir)) dos_mkdir(work_dir);
         if (!dir_exists(work_dir)) {
-            dos_format("Working Dir %s\n", work_dir);
+            console_printf("Working Dir %s\n", work_dir);
             dos_puts("specified by environment variable TRUXWORK, does not exist.\n");
             dos_getch();
             rt_exit(0);
@@ -291,7 +304,7 @@ void make_work_dir() {
     copy_text(work_dir, sizeof work_dir, work_dir_parent);
     append(work_dir, sizeof work_dir, cwd[0] ? "\\Z#" : "Z#");
     if (dos_mkdir(work_dir) == 0) return;
-    dos_format("The TRUX working directory %s already exists\n", work_dir);
+    console_printf("The TRUX working directory %s already exists\n", work_dir);
     dos_puts("Enter a U to use or an A to terminate TRUX (U or A?)->");
     for (;;) {
         int c = dos_getch();
@@ -451,13 +464,13 @@ void trace_report() {
     if (input_context.mouse_present) {
         dos_format("Mouse driver was found with %d Buttons\n", input_context.buttons);
     } else {
-        dos_puts("Mouse driver was not found\n");
+        dos_format("Mouse driver was not found\n");
     }
     dos_format("Initial memory available = %lu\n", static_cast<unsigned long>(initial_free_memory));
     dos_format("Size of zip structure = %d\n", kMemberRecordSize);
     dos_format("Size of file struct = %d\n", kFileRecordSize);
     dos_format("Desqview detection flag=%d\n", mt_desqview);
-    dos_puts("Monitor information:\n");
+    dos_format("Monitor information:\n");
     dos_format("  Color=%d Mono=%d Cga=%d EGA=%d Vga=%d\n", video_state.color_adapter, video_state.mono_adapter,
                video_state.snow_check, video_state.ega, video_state.vga);
     dos_format("  Rows=%d Cols=%d Video-sgement=%4.4x\n", video_state.rows, video_state.cols,
@@ -592,11 +605,13 @@ int path_search(const char* name, char* out, int out_size) {
 
 void out_of_memory_report() {
     scr_clear(cfg().list_colour);
+    // The report is written on the cleared screen, not behind it.
+    pc::backend().flush();
     uint32_t initial = free_memory_measured ? initial_free_memory : dos_coreleft();
-    dos_puts("Insufficient memory for current allocation scheme.\n");
+    dos_format("Insufficient memory for current allocation scheme.\n");
     dos_format("Amount of memory initially available = %lu\n", static_cast<unsigned long>(initial));
     dos_format("Files Per COMPR to handle = %d Files per dir=%d\n", members_per_archive, files_per_directory);
-    dos_puts("\nPress any key to continue");
+    dos_format("\nPress any key to continue");
     key_wait();
 }
 

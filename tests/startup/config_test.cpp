@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -342,7 +343,8 @@ TEST_F(ConfigTest, WorkDriveAndExtractionDirectoryAndSwapDirectories) {
 
     // A configured directory overrides TRUXEX; /E (when it exists)
     // overrides both and clears a configured "*".
-    copy_text(option_extract_dir, sizeof option_extract_dir, dos().c_str());
+    std::filesystem::create_directories(scratch + "/out");
+    copy_text(option_extract_dir, sizeof option_extract_dir, dos("out").c_str());
     load_and_repair([](ConfigBlock& c) {
         std::memcpy(c.archiver_work_drive, "Q", 2);
         c.work_drive = 'C';
@@ -351,7 +353,7 @@ TEST_F(ConfigTest, WorkDriveAndExtractionDirectoryAndSwapDirectories) {
     EXPECT_STREQ(cfg().archiver_work_drive, "");
     EXPECT_STREQ(rt_getenv("PKTMP"), "C:");   // set once, left alone
     EXPECT_EQ(work_drive_letter, 'C');
-    EXPECT_EQ(std::string(extraction_dir), dos() + "\\");
+    EXPECT_EQ(std::string(extraction_dir), dos("out") + "\\");
     EXPECT_STREQ(cfg().extraction_dir, "");
     option_extract_dir[0] = 0;
     load_and_repair([](ConfigBlock& c) { std::memcpy(c.extraction_dir, "C:\\OUT", 7); });
