@@ -135,15 +135,15 @@ int main() {
     std::string big = std::string(tmpl) + "/big";
     std::filesystem::create_directory(big);
     for (int i = 0; i < kEntries; ++i) std::ofstream(big + "/long file name " + std::to_string(i) + ".dat");
+    auto t0 = std::chrono::steady_clock::now();
     std::string target = pc::dos_path_of_host(big + "/long file name 5000.dat");
     uint16_t o = 0;
+    dos_open(target.c_str(), OPEN_READ, o);
+    dos_close(o);
+    double first = seconds_of(t0);
     constexpr int kOpens = 2000;
-    double first = 0, opens = 1e9;
+    double opens = 1e9;
     for (int trial = 0; trial < 3; ++trial) {
-        auto t0 = std::chrono::steady_clock::now();
-        dos_open(target.c_str(), OPEN_READ, o);
-        dos_close(o);
-        if (trial == 0) first = seconds_of(t0);
         t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kOpens; ++i) {
             dos_open(target.c_str(), OPEN_READ, o);
@@ -151,6 +151,16 @@ int main() {
         }
         opens = std::min(opens, seconds_of(t0));
     }
+
+    // Emptying it the way a tree removal does: search, delete what is found.
+    std::string dir = pc::dos_path_of_host(big);
+    FarPtr dta = dos_get_dta();
+    auto* rec = dos_ref<DosFindData>(dta);
+    int deleted = 0;
+    t0 = std::chrono::steady_clock::now();
+    for (uint16_t e = dos_find_first((dir + "\\*.*").c_str(), 0); e == 0; e = dos_find_next())
+        deleted += dos_delete((dir + "\\" + rec->name).c_str()) == 0;
+    double removal = seconds_of(t0);
     std::filesystem::remove_all(tmpl);
 
     double per = 1e9 / (static_cast<double>(kRounds) * kEntries);
@@ -162,5 +172,7 @@ int main() {
         std::printf("%-28s %12.1f %18.1f %8.2f\n", what[d], mem[d] * per, via_dos[d] * per, via_dos[d] / mem[d]);
     std::printf("open + close in a directory of %d files: first %.0f us (reads it), then %.1f us each\n",
                 kEntries, first * 1e6, opens * 1e6 / kOpens);
-    return same ? 0 : 1;
+    std::printf("find + delete of all %d files: %.0f ms (%.1f us per file)\n", deleted, removal * 1e3,
+                removal * 1e6 / std::max(deleted, 1));
+    return same && deleted == kEntries ? 0 : 1;
 }

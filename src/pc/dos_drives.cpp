@@ -134,12 +134,10 @@ bool step(int drive, std::vector<std::string>& comps, std::string& host, const s
         return true;
     }
     if (has_wildcard(c)) return false;
-    auto l = listing_of(host);
-    if (!l) return false;
-    int i = listing_find(*l, c);
-    if (i < 0 || !is_directory_entry(host, l->entries[i])) return false;
-    comps.push_back(l->entries[i].host);
-    host = join_host(host, l->entries[i].host);
+    Entry e;
+    if (!lookup(host, c, e) || !is_directory_entry(host, e)) return false;
+    comps.push_back(e.host);
+    host = join_host(host, e.host);
     return true;
 }
 
@@ -236,9 +234,8 @@ std::string dos_names_of(int drive, const std::vector<std::string>& comps, bool 
     for (const auto& c : comps) {
         std::string name = keep_missing ? c : upper_ascii(c);
         if (known) {
-            auto l = listing_of(host);
-            int i = l ? listing_find_host(*l, c) : -1;
-            if (i >= 0 && !l->entries[i].dos.empty()) name = l->entries[i].dos;
+            Entry e;
+            if (lookup(host, c, e, true) && !e.dos.empty()) name = e.dos;
             else known = false;
         }
         if (!out.empty()) out += '\\';
@@ -266,13 +263,17 @@ bool stat_entry(const std::string& host, Found& f) {
 void find_entry(const Path& p, Found& f) {
     f = Found{};
     if (p.name.empty() || has_wildcard(p.name)) return;
-    auto l = listing_of(p.dir_host);
-    if (!l) return;
-    int i = listing_find(*l, p.name);
-    if (i < 0) return;
-    f.name = l->entries[i].host;
-    f.dos = l->entries[i].dos;
-    if (!stat_entry(join_host(p.dir_host, f.name), f)) f = Found{};
+    // A name that has gone from the host since the directory was read
+    // means the listing is out of date: once more with a fresh one.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Entry e;
+        if (!lookup(p.dir_host, p.name, e)) return;
+        f.name = e.host;
+        f.dos = e.dos;
+        if (stat_entry(join_host(p.dir_host, f.name), f)) return;
+        f = Found{};
+        listing_forget(p.dir_host);
+    }
 }
 
 bool read_only_mode(const struct stat& st) {
@@ -412,10 +413,9 @@ uint16_t dos_truename(const char* path, char* out128) {
             continue;
         }
         if (given.empty() && !drives[p.drive].root.empty() && !has_wildcard(c)) {
-            auto l = listing_of(host_dir_of(p.drive, host));
-            int i = l ? listing_find(*l, c) : -1;
-            if (i >= 0 && !l->entries[i].dos.empty()) {
-                host.push_back(l->entries[i].host);
+            Entry e;
+            if (lookup(host_dir_of(p.drive, host), c, e) && !e.dos.empty()) {
+                host.push_back(e.host);
                 continue;
             }
         }
@@ -459,9 +459,8 @@ std::string host_path_of(const char* dos_path) {
         if (i + 1 == p.comps.size() && !p.trailing && device_of(c) == DEV_NUL) return "/dev/null";
         std::string name = c;
         if (known) {
-            auto l = listing_of(host_dir_of(p.drive, comps));
-            int k = l ? listing_find(*l, c) : -1;
-            if (k >= 0) name = l->entries[k].host;
+            Entry e;
+            if (lookup(host_dir_of(p.drive, comps), c, e)) name = e.host;
             else known = false;
         }
         comps.push_back(name);

@@ -1,5 +1,6 @@
 // Directory entries: make and remove directories, delete and rename
 // files, read and change attributes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,7 +77,7 @@ uint16_t dos_mkdir(const char* path) {
     if (f.exists || device_of(p.name) != DEV_NONE) return fail(DOSERR_ACCESS_DENIED);
     if (!creatable_name(p.name)) return fail(DOSERR_PATH_NOT_FOUND);
     if (mkdir(join_host(p.dir_host, p.name).c_str(), 0777) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
-    listing_forget(p.dir_host);
+    listing_added(p.dir_host, p.name, DT_DIR);
     return 0;
 }
 
@@ -147,8 +148,9 @@ uint16_t dos_rename(const char* from, const char* to) {
         if (err != EXDEV || !plain_file) return fail(errno_code(err, DOSERR_PATH_NOT_FOUND));
         if (!move_file_across(src.host, target, src.st)) return fail(DOSERR_ACCESS_DENIED);
     }
-    listing_forget(pf.dir_host);
-    listing_forget(pt.dir_host);
+    listing_removed(pf.dir_host, src.name);
+    listing_added(pt.dir_host, pt.name, src.is_link ? DT_LNK : src.is_dir ? DT_DIR : DT_REG);
+    if (src.is_dir) listing_forget(src.host);
     return 0;
 }
 

@@ -27,6 +27,7 @@ struct Search {
     std::string dir;      // host directory searched
     int stage = 0;        // 0: "." next, 1: ".." next, 2: the entries
     std::string last;     // host name last returned
+    bool started = false;
     uint64_t used = 0;
 };
 std::unordered_map<uint32_t, Search> searches;
@@ -90,22 +91,23 @@ bool next_match(Search& s, const char pattern[11], uint8_t mask, DosFindData& r)
             return true;
         }
     }
-    auto l = listing_of(s.dir);
+    // A search starts from a listing that is sure to be up to date.
+    auto l = listing_of(s.dir, !s.started);
+    s.started = true;
     if (!l) return false;
-    auto it = std::upper_bound(l->entries.begin(), l->entries.end(), s.last,
-                               [](const std::string& h, const Entry& e) { return h < e.host; });
-    for (; it != l->entries.end(); ++it) {
-        if (it->gone || it->dos.empty()) continue;
+    for (auto it = l->entries.upper_bound(s.last); it != l->entries.end(); ++it) {
+        if (it->second.dos.empty()) continue;
+        const Entry& en = it->second;
         char f[11];
-        fcb_form(it->dos, f);
+        fcb_form(en.dos, f);
         if (!fcb_match(pattern, f)) continue;
         Found e;
-        if (!stat_entry(join_host(s.dir, it->host), e)) continue;
-        uint8_t a = attributes_of(e, it->host);
+        if (!stat_entry(join_host(s.dir, en.host), e)) continue;
+        uint8_t a = attributes_of(e, en.host);
         if (!wanted(a, mask)) continue;
         if (e.is_link) a |= ATTR_LINK;
-        s.last = it->host;
-        fill(r, it->dos, a, e.st);
+        s.last = en.host;
+        fill(r, en.dos, a, e.st);
         return true;
     }
     return false;

@@ -1,6 +1,7 @@
 // File handles: the process's handle table in its PSP, the system file
 // table behind it, and reading, writing and seeking with a read-ahead
 // window so that many small reads cost no system call each.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -324,10 +325,8 @@ uint16_t open_common(const char* path, Create how, uint8_t access, uint8_t attr,
         }
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         if (how != Create::no && e.exists && (attr & ATTR_READONLY)) fchmod(fd, st.st_mode & 07555);
-        if (how != Create::no) {
-            listing_forget(p.dir_host);
-            handles_file_written(st.st_dev, st.st_ino, -1);
-        }
+        if (!e.exists) listing_added(p.dir_host, p.name, DT_REG);
+        if (how != Create::no) handles_file_written(st.st_dev, st.st_ino, -1);
         f = OpenFile{};
         f.kind = K_FILE;
         f.fd = fd;

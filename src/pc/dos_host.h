@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -54,28 +55,31 @@ bool fcb_match(const char pattern[11], const char name[11]);
 struct Entry {
     std::string host;   // the name on the host
     std::string dos;    // what DOS sees; empty when no alias could be made
-    uint8_t type;       // DT_* from the directory read
-    bool gone;          // removed by us since the listing was read
+    uint8_t type = 0;   // DT_* from the directory read
 };
 struct Listing {
-    std::vector<Entry> entries;   // sorted by host name (bytes)
-    std::unordered_map<std::string, int> by_dos;
-    std::unordered_map<std::string, int> by_fold;   // -1: two host names fold alike
+    std::map<std::string, Entry> entries;   // by host name (bytes), which is DOS's directory order here
+    std::unordered_map<std::string, Entry*> by_dos;
+    std::unordered_map<std::string, Entry*> by_fold;   // null: two host names fold alike
     struct stat stamp;
-    bool trusted;                 // read well after the directory last changed
+    // Read well after the directory last changed. A listing read within the
+    // timestamp tick of a change may miss a later change in the same tick:
+    // it is read again before a search starts and when a name is missed.
+    bool trusted = false;
 };
-// The listing of a host directory, read or revalidated; null when the
-// directory cannot be read.
-std::shared_ptr<Listing> listing_of(const std::string& host_dir);
-// Index of the entry a DOS-side name names: its DOS name (aliases
-// included), else the host name exactly, else the host name without regard
-// to case when only one matches. -1 when none.
-int listing_find(const Listing& l, const std::string& name);
-int listing_find_host(const Listing& l, const std::string& host);
-// After we change a directory: forget it (a name was added or renamed) or
-// drop one entry from it (deleted).
-void listing_forget(const std::string& host_dir);
+// The listing of a host directory, read or revalidated (with `fresh`, an
+// untrusted listing is read again); null when the directory cannot be read.
+std::shared_ptr<Listing> listing_of(const std::string& host_dir, bool fresh = false);
+// The entry a DOS-side name names in a host directory: by its DOS name
+// (aliases included), else by the host name exactly, else by the host name
+// without regard to case when only one matches. With `host_only`, by the
+// exact host name alone. False when none.
+bool lookup(const std::string& host_dir, const std::string& name, Entry& out, bool host_only = false);
+// After we change a directory, so that it need not be read again: a name
+// was removed or added (added with its directory-entry type).
 void listing_removed(const std::string& host_dir, const std::string& host_name);
+void listing_added(const std::string& host_dir, const std::string& host_name, uint8_t type);
+void listing_forget(const std::string& host_dir);
 void listings_clear();
 
 // ---- drives and paths (dos_drives.cpp) ----

@@ -18,8 +18,8 @@ bool dos_char(unsigned char c) {
 }
 char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// A directory read just after it changed may miss a change made within the
-// same timestamp tick; such a listing is read again on its next use.
+// A directory read less than this after it changed may miss a change made
+// within the same timestamp tick.
 constexpr long long kRacyNs = 25'000'000;
 // The cache is dropped whole when it grows past this many entries in all.
 constexpr size_t kCacheEntries = 200'000;
@@ -54,10 +54,10 @@ std::string clean_part(const std::string& s, size_t limit) {
 // Aliases are handed out per directory in host-name order, each name taking
 // the lowest free number for its prefix and extension. Adding a name only
 // moves the aliases of later names that share its prefix.
-void assign_aliases(Listing& l, const std::vector<int>& need) {
+void assign_aliases(Listing& l, const std::vector<Entry*>& need) {
     std::unordered_map<std::string, unsigned> next;
-    for (int i : need) {
-        const std::string& h = l.entries[i].host;
+    for (Entry* e : need) {
+        const std::string& h = e->host;
         size_t start = h.find_first_not_of('.');
         std::string rest = start == std::string::npos ? std::string() : h.substr(start);
         size_t dot = rest.rfind('.');
@@ -79,13 +79,22 @@ void assign_aliases(Listing& l, const std::vector<int>& need) {
                 cand += ext;
             }
             if (!l.by_dos.count(cand)) {
-                l.entries[i].dos = cand;
-                l.by_dos.emplace(cand, i);
+                e->dos = cand;
+                l.by_dos.emplace(cand, e);
                 break;
             }
         }
         next[key] = n + 1;
     }
+}
+
+void index_fold(Listing& l, Entry* e) {
+    auto [it, fresh] = l.by_fold.emplace(upper_ascii(e->host), e);
+    if (!fresh) it->second = nullptr;
+}
+
+bool is_trusted(const struct stat& st, const struct timespec& read_at) {
+    return ns_of(read_at) - std::max(ns_of(st.st_mtim), ns_of(st.st_ctim)) > kRacyNs;
 }
 
 std::shared_ptr<Listing> read_listing(const std::string& dir, const struct stat& st) {
@@ -96,34 +105,43 @@ std::shared_ptr<Listing> read_listing(const std::string& dir, const struct stat&
     auto l = std::make_shared<Listing>();
     while (struct dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        l->entries.push_back(Entry{e->d_name, std::string(), e->d_type, false});
+        l->entries.emplace(e->d_name, Entry{e->d_name, std::string(), e->d_type});
     }
     closedir(d);
-    std::sort(l->entries.begin(), l->entries.end(),
-              [](const Entry& a, const Entry& b) { return a.host < b.host; });
-    std::vector<int> need;
-    for (int i = 0; i < static_cast<int>(l->entries.size()); ++i) {
-        Entry& e = l->entries[i];
-        if (valid_83(e.host)) {
-            std::string u = upper_ascii(e.host);
+    std::vector<Entry*> need;
+    for (auto& [host, e] : l->entries) {
+        if (valid_83(host)) {
+            std::string u = upper_ascii(host);
             // Of names that differ only in case, the first in byte order (the
             // upper-case one when there is one) keeps the plain name.
-            if (l->by_dos.emplace(u, i).second) {
+            if (l->by_dos.emplace(u, &e).second) {
                 e.dos = u;
                 continue;
             }
         }
-        need.push_back(i);
+        need.push_back(&e);
     }
     assign_aliases(*l, need);
-    for (int i = 0; i < static_cast<int>(l->entries.size()); ++i) {
-        auto [it, fresh] = l->by_fold.emplace(upper_ascii(l->entries[i].host), i);
-        if (!fresh) it->second = -1;
-    }
+    for (auto& [host, e] : l->entries) index_fold(*l, &e);
     l->stamp = st;
-    long long changed = std::max(ns_of(st.st_mtim), ns_of(st.st_ctim));
-    l->trusted = ns_of(now) - changed > kRacyNs;
+    l->trusted = is_trusted(st, now);
     return l;
+}
+
+Listing* cached(const std::string& dir) {
+    auto it = cache().dirs.find(dir);
+    return it == cache().dirs.end() ? nullptr : it->second.get();
+}
+
+const Entry* find_in(const Listing& l, const std::string& name, bool host_only) {
+    if (name.empty()) return nullptr;
+    if (!host_only) {
+        if (auto it = l.by_dos.find(upper_ascii(name)); it != l.by_dos.end()) return it->second;
+    }
+    if (auto it = l.entries.find(name); it != l.entries.end()) return &it->second;
+    if (host_only) return nullptr;
+    if (auto it = l.by_fold.find(upper_ascii(name)); it != l.by_fold.end()) return it->second;
+    return nullptr;
 }
 
 }  // namespace
@@ -200,14 +218,15 @@ bool fcb_match(const char pattern[11], const char name[11]) {
     return true;
 }
 
-std::shared_ptr<Listing> listing_of(const std::string& host_dir) {
+std::shared_ptr<Listing> listing_of(const std::string& host_dir, bool fresh) {
     struct stat st;
     if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     Cache& c = cache();
     auto it = c.dirs.find(host_dir);
     if (it != c.dirs.end()) {
-        if (it->second->trusted && same_stamp(it->second->stamp, st)) return it->second;
-        c.entries -= it->second->entries.size();
+        Listing& l = *it->second;
+        if (same_stamp(l.stamp, st) && (l.trusted || !fresh)) return it->second;
+        c.entries -= l.entries.size();
         c.dirs.erase(it);
     }
     auto l = read_listing(host_dir, st);
@@ -218,21 +237,17 @@ std::shared_ptr<Listing> listing_of(const std::string& host_dir) {
     return l;
 }
 
-int listing_find_host(const Listing& l, const std::string& host) {
-    auto it = std::lower_bound(l.entries.begin(), l.entries.end(), host,
-                               [](const Entry& e, const std::string& h) { return e.host < h; });
-    if (it == l.entries.end() || it->host != host || it->gone) return -1;
-    return static_cast<int>(it - l.entries.begin());
-}
-
-int listing_find(const Listing& l, const std::string& name) {
-    if (name.empty()) return -1;
-    std::string u = upper_ascii(name);
-    if (auto it = l.by_dos.find(u); it != l.by_dos.end() && !l.entries[it->second].gone) return it->second;
-    if (int i = listing_find_host(l, name); i >= 0) return i;
-    if (auto it = l.by_fold.find(u); it != l.by_fold.end() && it->second >= 0 && !l.entries[it->second].gone)
-        return it->second;
-    return -1;
+bool lookup(const std::string& host_dir, const std::string& name, Entry& out, bool host_only) {
+    auto l = listing_of(host_dir);
+    if (!l) return false;
+    const Entry* e = find_in(*l, name, host_only);
+    if (!e && !l->trusted) {
+        l = listing_of(host_dir, true);
+        e = l ? find_in(*l, name, host_only) : nullptr;
+    }
+    if (!e) return false;
+    out = *e;
+    return true;
 }
 
 void listing_forget(const std::string& host_dir) {
@@ -243,23 +258,47 @@ void listing_forget(const std::string& host_dir) {
     c.dirs.erase(it);
 }
 
-// A deletion is patched into the listing rather than read again, so that
-// emptying a big directory does not read it once per file; the other names
-// keep their aliases until the directory is next read. The listing was
-// revalidated when the name was resolved, just before the deletion.
+// Our own changes are patched into the listing rather than read again, so
+// that emptying or filling a big directory does not read it once per file.
+// The other names keep their aliases until the directory is next read. The
+// listing was revalidated when the name was resolved, just before the
+// change.
 void listing_removed(const std::string& host_dir, const std::string& host_name) {
-    Cache& c = cache();
-    auto it = c.dirs.find(host_dir);
-    if (it == c.dirs.end()) return;
-    Listing& l = *it->second;
+    Listing* l = cached(host_dir);
     struct stat st;
-    int i = listing_find_host(l, host_name);
-    if (i < 0 || !l.trusted || stat(host_dir.c_str(), &st) != 0) {
+    if (!l) return;
+    auto it = l->entries.find(host_name);
+    if (it == l->entries.end() || stat(host_dir.c_str(), &st) != 0) {
         listing_forget(host_dir);
         return;
     }
-    l.entries[i].gone = true;
-    l.stamp = st;
+    Entry* e = &it->second;
+    if (auto d = l->by_dos.find(e->dos); d != l->by_dos.end() && d->second == e) l->by_dos.erase(d);
+    if (auto f = l->by_fold.find(upper_ascii(host_name)); f != l->by_fold.end() && f->second == e)
+        l->by_fold.erase(f);
+    l->entries.erase(it);
+    --cache().entries;
+    l->stamp = st;
+}
+
+// An added name that is a plain 8.3 name clashing with nothing takes its
+// name as a fresh read would give it; anything else has the directory read
+// again, so that aliases come out as they always do.
+void listing_added(const std::string& host_dir, const std::string& host_name, uint8_t type) {
+    Listing* l = cached(host_dir);
+    struct stat st;
+    if (!l) return;
+    std::string u = upper_ascii(host_name);
+    if (!valid_83(host_name) || l->by_dos.count(u) || l->by_fold.count(u) || l->entries.count(host_name) ||
+        stat(host_dir.c_str(), &st) != 0) {
+        listing_forget(host_dir);
+        return;
+    }
+    Entry& e = l->entries.emplace(host_name, Entry{host_name, u, type}).first->second;
+    l->by_dos.emplace(u, &e);
+    l->by_fold.emplace(u, &e);
+    ++cache().entries;
+    l->stamp = st;
 }
 
 void listings_clear() {

@@ -95,6 +95,19 @@ TEST_F(DosNamesTest, LookupsIgnoreCaseAndAcceptUnambiguousHostNames) {
     for (const auto& c : cases) EXPECT_EQ(read_all(c.path), c.content) << c.path;
 }
 
+// Other programs change directories too: what they add or remove is seen
+// at once, even within the same timestamp tick as our last look.
+TEST_F(DosNamesTest, ChangesMadeBehindOurBackAreSeen) {
+    put_file("X/A.TXT", "a");
+    EXPECT_EQ(names("D:\\X\\*.*"), std::vector<std::string>{"A.TXT"});
+    put_file("X/B.TXT", "b");
+    EXPECT_EQ(read_all("D:\\X\\B.TXT"), "b");
+    std::filesystem::remove(host("X/A.TXT"));
+    EXPECT_EQ(read_all("D:\\X\\A.TXT"), "<error 2>");
+    put_file("X/C.TXT", "c");
+    EXPECT_EQ(names("D:\\X\\*.*"), (std::vector<std::string>{"B.TXT", "C.TXT"}));
+}
+
 TEST_F(DosNamesTest, CreatingByADosNameMakesThatHostName) {
     uint16_t h = 0;
     ASSERT_EQ(dos_create("D:\\New File.Txt", 0, h), 0);
