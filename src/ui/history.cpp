@@ -1,0 +1,147 @@
+#include "ui/history.h"
+
+#include <cstring>
+
+#include "pc/dos_memory.h"
+#include "pc/machine.h"
+#include "startup/config_block.h"
+#include "ui/edit_field.h"
+#include "ui/kbd.h"
+#include "ui/pick_list.h"
+
+namespace {
+
+constexpr int kSlot = kHistoryTextMax + 1;
+// Texts are shown in a pick list at column 0, which holds 76 characters;
+// longer ones are shown by their end.
+constexpr int kShownMax = 76;
+
+// The lists in the data segment, newest first.
+struct HistoryStore {
+    le16 count[kHistoryKinds];
+    char text[kHistoryKinds][kHistoryEntries][kSlot];
+};
+
+FarPtr store_ptr;
+uint32_t store_boot = 0xFFFFFFFFu;
+
+HistoryStore* store() {
+    if (store_boot != pc::boot_count()) {
+        store_boot = pc::boot_count();
+        store_ptr = pc::static_alloc(sizeof(HistoryStore));
+    }
+    return store_ptr.is_null() ? nullptr : dos_ref<HistoryStore>(store_ptr);
+}
+
+bool valid_kind(int kind) { return kind >= 0 && kind < kHistoryKinds; }
+
+int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+
+bool same_text(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (upper(static_cast<unsigned char>(*a)) != upper(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+int count_of(HistoryStore* s, int kind) {
+    int n = s->count[kind];
+    return n > kHistoryEntries ? kHistoryEntries : n;
+}
+
+}  // namespace
+
+void history_add(int kind, const char* text) {
+    HistoryStore* s = store();
+    if (!s || !valid_kind(kind) || !text) return;
+    while (*text == ' ') ++text;
+    size_t n = strnlen(text, kHistoryTextMax + 1);
+    while (n > 0 && text[n - 1] == ' ') --n;
+    if (n == 0 || n > static_cast<size_t>(kHistoryTextMax)) return;
+    char entry[kSlot];
+    std::memcpy(entry, text, n);
+    entry[n] = 0;
+
+    int count = count_of(s, kind);
+    int found = count < kHistoryEntries ? count : kHistoryEntries - 1;   // the slot that goes
+    for (int i = 0; i < count; ++i)
+        if (same_text(s->text[kind][i], entry)) {
+            found = i;
+            break;
+        }
+    if (found == count) s->count[kind] = static_cast<uint16_t>(count + 1);
+    std::memmove(s->text[kind][1], s->text[kind][0], static_cast<size_t>(found) * kSlot);
+    std::memcpy(s->text[kind][0], entry, n + 1);
+}
+
+int history_count(int kind) {
+    HistoryStore* s = store();
+    return s && valid_kind(kind) ? count_of(s, kind) : 0;
+}
+
+const char* history_entry(int kind, int index) {
+    HistoryStore* s = store();
+    if (!s || !valid_kind(kind) || index < 0 || index >= count_of(s, kind)) return nullptr;
+    return s->text[kind][index];
+}
+
+void history_clear() {
+    HistoryStore* s = store();
+    if (s) std::memset(s, 0, sizeof *s);
+}
+
+int history_pick(int kind, char* buffer, int size) {
+    if (!buffer || size < 2) return 0;
+    // Only the entries the caller's field can hold are offered.
+    const char* entries[kHistoryEntries];
+    char shown[kHistoryEntries][kShownMax + 1];
+    const char* texts[kHistoryEntries];
+    int n = 0;
+    for (int i = 0; i < history_count(kind); ++i) {
+        const char* e = history_entry(kind, i);
+        int len = static_cast<int>(std::strlen(e));
+        if (len > size - 1) continue;
+        entries[n] = e;
+        if (len > kShownMax) {
+            std::memcpy(shown[n], "...", 3);
+            std::memcpy(shown[n] + 3, e + len - (kShownMax - 3), kShownMax - 3 + 1);
+        } else {
+            std::memcpy(shown[n], e, static_cast<size_t>(len) + 1);
+        }
+        texts[n] = shown[n];
+        ++n;
+    }
+    if (n == 0) return 0;
+    FarPtr items = pick_items_make(texts, n);
+    if (items.is_null()) return 0;
+    int chosen = pick_list(cfg().pick_colour & 0xFF, cfg().pick_selection_colour & 0xFF, items,
+                           "Highlight an earlier entry", "and press the Enter key.", 0, PICK_NO_TAGS);
+    dos_farfree(items);
+    if (chosen < 0 || chosen >= n) return 0;
+    std::memcpy(buffer, entries[chosen], std::strlen(entries[chosen]) + 1);
+    return 1;
+}
+
+int history_edit_field(int kind, int row, int col, char* buffer, int length, int attr, int width) {
+    for (;;) {
+        int key = edit_field(row, col, buffer, length, attr, width);
+        if (key == KEY_HISTORY && buffer && length > 0) {
+            history_pick(kind, buffer, length + 1);
+            continue;
+        }
+        if (key == KEY_ENTER && buffer) history_add(kind, buffer);
+        return key;
+    }
+}
+
+int history_edit_line(int kind, int row, int col, int width, const char* prompt, char* buffer, int maxlen,
+                      int attr) {
+    for (;;) {
+        int key = edit_line(row, col, width, prompt, buffer, maxlen, attr);
+        if (key == KEY_HISTORY && buffer && maxlen > 1) {
+            history_pick(kind, buffer, maxlen);
+            continue;
+        }
+        if (key == KEY_ENTER && buffer && maxlen > 1) history_add(kind, buffer);
+        return key;
+    }
+}
