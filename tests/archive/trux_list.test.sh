@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# trux-list on archives made by zip and arj: one tab-separated line per
+# member, the archive-level values after them, and --members.
+set -euo pipefail
+list="${TRUX_BUILD_DIR:?}/trux-list"
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+export TZ=UTC
+mkdir -p in/docs
+printf 'hello\n' > in/a.txt
+seq 1 500 > in/docs/numbers.txt
+for i in 1 2 3 4 5 6; do printf '%s\n' "$i" > "in/f$i.txt"; done
+find in -exec touch -d '2021-03-04 05:06:08' {} +
+(cd in && zip -q -r -P pw ../t.zip a.txt docs && printf 'The comment\n' | zip -q -z ../t.zip)
+(cd in && arj a -y -m0 ../t.arj a.txt >/dev/null)
+(cd in && zip -q ../many.zip f*.txt)
+
+fail() { echo "FAIL: $*"; echo "--- output:"; printf '%s\n' "$out"; exit 1; }
+expect() { grep -qxF -- "$1" <<<"$out" || fail "missing line: $1"; }
+
+out=$("$list" t.zip t.arj)
+expect "kind	z"
+expect "a.txt	18	6	2021-03-04	05:06:08	STORED	#"
+grep -qP '^docs/numbers\.txt\t\d+\t1892\t2021-03-04\t05:06:08\tDEFLAT\t#$' <<<"$out" || fail "numbers.txt line"
+expect "comment	The comment"
+expect "kind	r"
+expect "a.txt	6	6	2021-03-04	05:06:08	STORED	"
+[ "$(grep -c '^result	0$' <<<"$out")" -eq 2 ] || fail "two results 0"
+
+# With 5 members per archive at most 4 are read and the table is full.
+out=$("$list" --members 5 many.zip)
+[ "$(grep -c '^f[0-9]\.txt	' <<<"$out")" -eq 4 ] || fail "4 members"
+expect "table_full	1"
+expect "result	0"
+
+# Not an archive, and no file: exit status 1.
+printf 'plain text, no archive\n' > plain.txt
+set +e
+out=$("$list" plain.txt); rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "status $rc for a plain file"
+expect "kind	2"
+echo "trux-list: ok"
