@@ -166,3 +166,56 @@ TEST_F(DosEntriesTest, LinksAreRemovedThemselvesAndNeverFollowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Malformed and hostile paths through every service: nothing crashes, and
+// nothing outside the drive's directory is touched.
+TEST_F(DosEntriesTest, HostilePathsStayInsideTheDrive) {
+    put_file("outside/KEEP.TXT", "keep");
+    make_dir("tree/SUB");
+    put_file("tree/X", "");
+    pc::map_drive('D', host("tree"));
+    pc::map_drive('C', "");
+    pc::map_drive('T', "");
+    const std::string tree = host("tree");
+    const std::vector<std::string> paths = {
+        "", "\\", "\\\\\\", ":", "D:", "D:..", "D:\\..\\..\\outside", "..\\outside\\KEEP.TXT",
+        "D:\\.\\.\\..", "D:/../outside/KEEP.TXT", "\\..", "D:\\SUB\\..\\..\\KEEP.TXT",
+        "D:\\a\\..\\..\\..\\x", "D:\\CON\\x", "D:\\NUL\\..\\x", "D:\\...", "D:\\*\\*", "D:\\?",
+        "D:\\\x01\x7f\xff", "D:\\a.b.c.d.e", "Z:\\x", "0:\\x", "C:\\tmp\\x",
+        std::string(259, 'a'), std::string(400, '\\'), "D:\\" + std::string(255, 'x'),
+        "D:\\" + std::string(300, 'y'), "D:\\SUB\\" + std::string(250, 'z') + "\\w",
+    };
+    char out[128];
+    uint16_t h = 0;
+    uint8_t attr = 0;
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p);
+        const char* c = p.c_str();
+        if (dos_open(c, OPEN_READWRITE, h) == 0) dos_close(h);
+        if (dos_create(c, 0, h) == 0) dos_close(h);
+        if (dos_create_new(c, 0, h) == 0) dos_close(h);
+        dos_mkdir(c);
+        dos_get_attr(c, attr);
+        dos_set_attr(c, ATTR_ARCHIVE);
+        dos_rename(c, "D:\\MOVED");
+        dos_rename("D:\\X", c);
+        dos_rename(c, "D:\\X");
+        for (uint16_t e = dos_find_first(c, 0x37); e == 0; e = dos_find_next()) {
+        }
+        dos_truename(c, out);
+        std::string hp = pc::host_path_of(c);
+        EXPECT_TRUE(hp.empty() || hp == "/dev/null" || hp.compare(0, tree.size(), tree) == 0) << hp;
+        if (dos_chdir(c) == 0) dos_chdir("D:\\");
+        dos_delete(c);
+        dos_rmdir(c);
+    }
+    EXPECT_EQ(pc::dos_path_of_host(host("outside/KEEP.TXT")), "");   // no drive holds it now
+    pc::map_drive('E', scratch);
+    EXPECT_EQ(read_all("E:\\OUTSIDE\\KEEP.TXT"), "keep");
+    EXPECT_EQ(names("E:\\*.*", 0x37), (std::vector<std::string>{"OUTSIDE", "TREE"}));
+    EXPECT_EQ(names("E:\\OUTSIDE\\*.*", 0x37), (std::vector<std::string>{".", "..", "KEEP.TXT"}));
+}
+
+}  // namespace
