@@ -34,6 +34,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/terminal_backend.h"
 #include "pc/terminal_input.h"
 #include "pc/video.h"
 
@@ -82,6 +83,7 @@ struct SignalRestore {
 };
 SignalRestore sig_restore;
 volatile sig_atomic_t winch_pending = 0;
+MouseReportSink mouse_sink = nullptr;
 
 constexpr int kFatalSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction old_actions[sizeof kFatalSignals / sizeof kFatalSignals[0]];
@@ -120,7 +122,7 @@ std::string cap(const char* name) {
 
 class TerminalBackend : public Backend {
 public:
-    TerminalBackend();
+    explicit TerminalBackend(int fd);
     ~TerminalBackend() override { shutdown(); }
     void flush() override;
     void poll_input() override;
@@ -145,6 +147,7 @@ private:
     void draw_notice(int rows, int cols);
     void set_cursor(int row, int col, bool visible, bool block);
     void handle_resize();
+    void emit(const std::string& seq);
     void read_available();
     void decode_pending(bool allow_final);
     int ms_until_escape_final() const;
@@ -182,10 +185,13 @@ private:
     long long last_bell_ms_ = -kBellGapMs;
 };
 
-TerminalBackend::TerminalBackend() {
-    fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    own_fd_ = fd_ >= 0;
-    if (fd_ < 0) fd_ = isatty(STDIN_FILENO) ? STDIN_FILENO : STDOUT_FILENO;
+TerminalBackend::TerminalBackend(int fd) {
+    fd_ = fd;
+    if (fd_ < 0) {
+        fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        own_fd_ = fd_ >= 0;
+        if (fd_ < 0) fd_ = isatty(STDIN_FILENO) ? STDIN_FILENO : STDOUT_FILENO;
+    }
     if (tcgetattr(fd_, &saved_) == 0) {
         have_saved_ = true;
         onlcr_ = (saved_.c_oflag & OPOST) && (saved_.c_oflag & ONLCR);
@@ -403,18 +409,19 @@ void TerminalBackend::draw_notice(int rows, int cols) {
     doupdate();
 }
 
+// Written after curses has sent its own output, so it lands in order.
+void TerminalBackend::emit(const std::string& seq) {
+    if (seq.empty() || !out_) return;
+    std::fputs(seq.c_str(), out_);
+    std::fflush(out_);
+}
+
 void TerminalBackend::set_cursor(int row, int col, bool visible, bool block) {
-    int style = block ? 1 : 3;   // blinking block / blinking underline, as on a PC
     if (visible) {
         wmove(stdscr, row, col);
         if (!cursor_style_.empty()) {
             if (cursor_vis_shown_ != 1) curs_set(1);
             cursor_vis_shown_ = 1;
-            if (style != cursor_style_shown_) {
-                const char* s = tiparm(cursor_style_.c_str(), style);
-                if (s) putp(s);
-                cursor_style_shown_ = style;
-            }
         } else {
             int vis = block ? 2 : 1;
             if (vis != cursor_vis_shown_ && curs_set(vis) == ERR && vis == 2) curs_set(1);
@@ -423,6 +430,16 @@ void TerminalBackend::set_cursor(int row, int col, bool visible, bool block) {
     } else if (cursor_vis_shown_ != 0) {
         curs_set(0);
         cursor_vis_shown_ = 0;
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    // The shape, where the terminal can set it: blinking block or blinking
+    // underline, as on a PC.
+    int style = block ? 1 : 3;
+    if (visible && !cursor_style_.empty() && style != cursor_style_shown_) {
+        const char* s = tiparm(cursor_style_.c_str(), style);
+        if (s) emit(s);
+        cursor_style_shown_ = style;
     }
 }
 
@@ -482,10 +499,8 @@ void TerminalBackend::flush() {
     int cr, cc;
     bool visible, block;
     video_cursor(cr, cc, visible, block);
-    set_cursor(cr, cc, visible, block);
     // Curses sends only what differs from what it last sent.
-    wnoutrefresh(stdscr);
-    doupdate();
+    set_cursor(cr, cc, visible, block);
 }
 
 int TerminalBackend::ms_until_escape_final() const {
@@ -516,8 +531,7 @@ void TerminalBackend::decode_pending(bool allow_final) {
         if (used == 0) break;
         pos += used;
         if (ev.kind == TermEventKind::Key) key_stuff(ev.key, ev.shift);
-        // Mouse reports are read by the mouse driver's own code; without
-        // one they are dropped here.
+        else if (ev.kind == TermEventKind::Mouse && mouse_sink) mouse_sink(ev);
     }
     if (pos > 0) {
         std::memmove(in_buf_, in_buf_ + pos, in_len_ - pos);
@@ -589,11 +603,8 @@ void TerminalBackend::console_write(const char* data, size_t n) {
 void TerminalBackend::suspend() {
     if (down_ || suspended_) return;
     if (taken_) {
-        if (cursor_style_shown_ >= 0) {
-            std::string se = cap("Se");
-            if (!se.empty()) putp(se.c_str());
-            cursor_style_shown_ = -1;
-        }
+        if (cursor_style_shown_ >= 0) emit(cap("Se"));
+        cursor_style_shown_ = -1;
         endwin();
     } else {
         leave_raw_input();
@@ -625,10 +636,7 @@ void TerminalBackend::shutdown() {
     if (taken_ && screen_) {
         if (!suspended_) {
             wattr_set(stdscr, A_NORMAL, 0, nullptr);
-            if (cursor_style_shown_ >= 0) {
-                std::string se = cap("Se");
-                if (!se.empty()) putp(se.c_str());
-            }
+            if (cursor_style_shown_ >= 0) emit(cap("Se"));
             curs_set(1);
             endwin();
         }
@@ -662,6 +670,8 @@ void TerminalBackend::beep(int hz, int hundredths) {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_terminal_backend() { return std::make_unique<TerminalBackend>(); }
+std::unique_ptr<Backend> make_terminal_backend() { return std::make_unique<TerminalBackend>(-1); }
+std::unique_ptr<Backend> make_terminal_backend_on(int fd) { return std::make_unique<TerminalBackend>(fd); }
+void set_mouse_report_sink(MouseReportSink sink) { mouse_sink = sink; }
 
 }  // namespace pc

@@ -1,0 +1,22 @@
+// The terminal back-end's extras beyond pc::make_terminal_backend()
+// (backend.h): a back-end on a terminal given by its descriptor (tests drive
+// one on a pseudo-terminal), and where mouse reports go.
+#pragma once
+
+#include <memory>
+
+#include "pc/backend.h"
+#include "pc/terminal_input.h"
+
+namespace pc {
+
+// A terminal back-end on an open terminal descriptor, which stays the
+// caller's (make_terminal_backend opens /dev/tty itself).
+std::unique_ptr<Backend> make_terminal_backend_on(int fd);
+
+// Receives every SGR mouse report the terminal sends; without a sink they
+// are dropped. The mouse driver installs one.
+using MouseReportSink = void (*)(const TermEvent& report);
+void set_mouse_report_sink(MouseReportSink sink);
+
+}  // namespace pc
