@@ -1,0 +1,120 @@
+// The directory browser: TRUX's DOS file manager. A framed list of the
+// files and subdirectories matching a specification, in which the user
+// moves, tags, walks the tree and starts operations on the highlighted or
+// tagged files, or picks a file. The archive browser shows it for a
+// wildcard or "$.$" specification; other screens use it as a tagging list,
+// a file chooser or a second file window.
+#pragma once
+
+#include <cstdint>
+
+#include "browser/file_list.h"
+
+// Buffers that hold a specification: drive, directory with its trailing
+// "\", name and extension (at most 79 characters used).
+constexpr int kDirSpecSize = 84;
+
+// The argument `mode` of dir_browse.
+enum DirBrowseMode {
+    DIR_SHOW = 0,           // archive browser returning: the table as it is, at the remembered position
+    DIR_READ = 1,           // archive browser, new specification (and the browser's own second window)
+    DIR_TAG_LIST = 2,       // tagging list: Enter confirms (1), Esc returns at once; no directories
+    DIR_CHOOSER = 3,        // file chooser: Enter on a file returns it; Esc at a root returns
+    DIR_SECOND_WINDOW = 4,  // the archive browser's second window: display only, Tab leaves
+};
+
+// What dir_browse returns.
+enum DirBrowseResult {
+    DIR_NOTHING = 0,        // left otherwise (Esc in a tagging list, Esc at a root in the chooser ...)
+    DIR_CHOSEN = 1,         // Enter on a file (full path in dir_chosen_file); tagging confirmed
+    DIR_NEW_SPEC = -1,      // F2 set another specification: the caller starts over with it
+    DIR_CREATE = -2,        // F7: create a new archive
+    DIR_EMPTY = -3,         // no matching files
+    DIR_MISSING = -4,       // the directory could not be read
+    DIR_QUIT = -10,         // leave TRUX (Esc with the Esc-quits setting, or the exit question answered)
+};
+
+// Shows `table` (at most `capacity` - 1 entries) for the specification in
+// `spec` (kDirSpecSize bytes; the browser writes the directory it ends in
+// and the mask back into it) in `colour`. The window's rows are top ...
+// top + height + 1 (the list is `height` rows), its columns left ... left +
+// 38, or left ... 79 when zoomed; the totals line and the free-space line
+// follow below it.
+int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour, int top, int left, int height);
+
+// dir_browse on the main table in the main list's place: rows 1 ... in the
+// file-list colour at column 0, ending with the free-space line just above
+// the key legend. What the archive browser calls.
+int dir_browse_main(int mode, char* spec);
+
+// The file chosen with Enter (full path), also what the menu bar's actions
+// act on.
+extern char dir_chosen_file[kDirSpecSize];
+
+// ---- State shared with the archive browser ------------------------------------------
+
+// 'F' while the directory browser runs, blank otherwise.
+extern char dir_mode_flag;
+// Nesting depth: 1 in the top-level call, 2 in a second window.
+extern int dir_depth;
+// Display flags (authenticity verification is startup.h's authenticity_on).
+extern bool volume_labels_on;      // volume-label processing ("$" on the top border)
+extern bool dir_zoomed;            // the main list spans the full width
+extern bool descriptions_shown;    // descriptions in the environment panel
+// Where the main list stood when it was last left (0-based top index and
+// highlighted entry); mode 0 starts there.
+struct DirPosition {
+    int top = 0;
+    int current = 0;
+};
+extern DirPosition dir_remembered;
+// The last text of the second-window prompt (Tab).
+extern char dir_second_window_text[kDirSpecSize];
+
+// ---- Pieces ----------------------------------------------------------------------------
+
+// The directory part (drive, "\" separated, trailing "\") loses its last
+// component: 0 when shortened, 1 when it is a root (fewer than two "\").
+int dir_parent(char* directory);
+
+// The scroll bar in `column` between rows `top` and `bottom` (the first and
+// last list rows): the rows strictly between are the bar, with the thumb at
+// the place of entry `current` (1-based) of `total`. Returns the thumb's
+// row, or -1 when top ... bottom are fewer than 7 rows (nothing drawn).
+int dir_scroll_bar(int top, int bottom, int column, int colour, int current, int total);
+// The thumb's offset from the first bar cell for `cells` cells.
+int dir_thumb_offset(int cells, int current, int total);
+
+// "[FREE=... USED=...]" for `drive` ('A' ...) at (row, col). Floppies (A:
+// and B:) reuse the kept figures unless the drive changed, the kept free
+// figure is 0 or dir_refresh_free is set. A free figure of 0 draws nothing.
+void dir_free_line(char drive, int row, int col, int colour);
+
+// The environment panel (modes 0 and 1, not zoomed) in the right half:
+// part 1 the whole panel, 2 the memory figure and the available-space
+// line, 3 the extraction-directory line, 4 the description area.
+void dir_env_panel(int mode, int part);
+// The drive the panel reports on (the listed drive, 'A' ...).
+extern char dir_panel_drive;
+// Set by commands that change a disk or re-read the list: the free figures
+// are measured again at the next pass. Cleared after each pass.
+extern bool dir_refresh_free;
+extern bool dir_refresh_panel;
+
+// The short menu of Ctrl-A and of both mouse buttons: a pick list whose
+// chosen item's key is pushed. `archive_browser` gives the archive
+// browser's items. Returns 0 (nothing to redraw).
+int dir_short_menu(bool archive_browser);
+
+// Alt-A: shows the attributes of the file at `path` and lets the user set
+// them; the entry's attribute byte gets what the file then has. 0, or 1
+// when the attributes were changed.
+int file_attributes(const char* path, FileRecord& entry);
+
+// Alt-B: asks for a file name and hands the file to the viewer. Returns 0.
+int browse_any_file();
+
+// How a file is shown (the viewer choice, with the key that asked: Enter,
+// Ctrl-Q ...). Installed by the viewer; until then the command says it is
+// not available.
+extern int (*dir_view_file)(const char* path, int key);
