@@ -77,7 +77,9 @@ uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);        // 3
 uint16_t dos_close(uint16_t handle);                                         // 3Eh
 uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);         // 3Fh
 uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h; count 0 truncates
-uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& position);   // 42h
+// 42h: a position before the start (or past 4 GB) is refused with error 25
+// (seek error) and the position stays where it was.
+uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& position);
 uint16_t dos_dup(uint16_t handle, uint16_t& new_handle);                     // 45h
 uint16_t dos_dup2(uint16_t handle, uint16_t target);                         // 46h
 uint16_t dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date); // 5700h

@@ -109,8 +109,10 @@ TEST_F(DosHandlesTest, SeeksAndTheWriteOfNothing) {
 
     // Before the start is an error and leaves the position alone.
     uint32_t pos = 0;
-    EXPECT_NE(dos_seek(h, -11, SEEK_FROM_END, pos), 0);
-    EXPECT_NE(dos_seek(h, -1, SEEK_FROM_START, pos), 0);
+    const uint16_t kSeekError = 25;
+    EXPECT_EQ(dos_seek(h, -11, SEEK_FROM_END, pos), kSeekError);
+    EXPECT_EQ(dos_seek(h, -1, SEEK_FROM_START, pos), kSeekError);
+    EXPECT_EQ(dos_seek(h, -11, SEEK_FROM_CURRENT, pos), kSeekError);
     EXPECT_EQ(dos_seek(h, 0, 3, pos), DOSERR_INVALID_FUNCTION);
     EXPECT_EQ(seek(h, 0, SEEK_FROM_CURRENT), 10u);
 
