@@ -25,6 +25,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -42,6 +43,17 @@ namespace pc {
 namespace {
 
 constexpr int kEscTimeoutMs = 60;
+// xterm's modifyOtherKeys mode 1: keys such as Ctrl-Enter, which otherwise
+// arrive as plain Enter, come as CSI 27 ; modifiers ; code ~.
+constexpr const char* kOtherKeysOn = "\x1b[>4;1m";
+constexpr const char* kOtherKeysOff = "\x1b[>4m";
+
+// Terminals known to take the modifyOtherKeys request (others might read
+// it as something else).
+bool understands_other_keys() {
+    const char* t = std::getenv("TERM");
+    return t && (std::strncmp(t, "xterm", 5) == 0 || std::strncmp(t, "tmux", 4) == 0);
+}
 constexpr size_t kInputCapacity = 4096;
 constexpr int kBellGapMs = 200;
 // The BIOS buffer holds 15 keys; keep one free so a key is never lost.
@@ -170,6 +182,7 @@ private:
     // Colours: 16 (pairs fg + 16 * bg), 8 (bold for bright), or none.
     int colours_ = 0;
     std::string cursor_style_;   // the terminal's "set cursor style" string, if any
+    bool other_keys_ = false;    // xterm's modifyOtherKeys asked for
     int cursor_style_shown_ = -1;
     int cursor_vis_shown_ = -1;
 
@@ -239,7 +252,8 @@ void TerminalBackend::arm_signal_restore() {
     if (have_saved_) sig_restore.tios = saved_;
     std::string seq;
     if (taken_ && !suspended_) {
-        seq = cap("sgr0") + cap("cnorm") + (cursor_style_.empty() ? "" : cap("Se")) + cap("rmcup");
+        seq = cap("sgr0") + cap("cnorm") + (cursor_style_.empty() ? "" : cap("Se")) +
+              (other_keys_ ? kOtherKeysOff : "") + cap("rmcup");
     }
     size_t n = std::min(seq.size(), sizeof sig_restore.seq);
     std::memcpy(sig_restore.seq, seq.data(), n);
@@ -314,10 +328,12 @@ void TerminalBackend::take_over() {
     typeahead(-1);   // input is ours: never cut a refresh short for it
     setup_colours();
     cursor_style_ = cap("Ss");
+    other_keys_ = understands_other_keys();
     taken_ = true;
     full_redraw_ = true;
     arm_signal_restore();
     flush();
+    if (other_keys_) emit(kOtherKeysOn);
 }
 
 void TerminalBackend::setup_colours() {
@@ -605,6 +621,7 @@ void TerminalBackend::suspend() {
     if (taken_) {
         if (cursor_style_shown_ >= 0) emit(cap("Se"));
         cursor_style_shown_ = -1;
+        if (other_keys_) emit(kOtherKeysOff);
         endwin();
     } else {
         leave_raw_input();
@@ -624,6 +641,7 @@ void TerminalBackend::resume() {
         winch_pending = 1;   // the child may have seen the terminal change size
         arm_signal_restore();
         flush();
+        if (other_keys_) emit(kOtherKeysOn);
     } else {
         arm_signal_restore();
     }
@@ -637,6 +655,7 @@ void TerminalBackend::shutdown() {
         if (!suspended_) {
             wattr_set(stdscr, A_NORMAL, 0, nullptr);
             if (cursor_style_shown_ >= 0) emit(cap("Se"));
+            if (other_keys_) emit(kOtherKeysOff);
             curs_set(1);
             endwin();
         }

@@ -152,6 +152,7 @@ TEST_F(TerminalBackendTest, TakesOverOnTheFirstChangeAndSendsOnlyChanges) {
     std::string out = output();
     EXPECT_NE(out.find(kAltOn), std::string::npos);
     EXPECT_NE(out.find('X'), std::string::npos);
+    EXPECT_NE(out.find("\x1b[>4;1m"), std::string::npos);   // so that Ctrl-Enter can be told from Enter
     // One changed cell: a short update holding that cell, not the screen.
     put_cell(10, 40, 0xB3, 0x07);
     be_->flush();
@@ -165,6 +166,7 @@ TEST_F(TerminalBackendTest, TakesOverOnTheFirstChangeAndSendsOnlyChanges) {
     be_->shutdown();
     out = output();
     EXPECT_NE(out.find(kAltOff), std::string::npos);
+    EXPECT_NE(out.find("\x1b[>4m"), std::string::npos);
     EXPECT_TRUE(modes_as_found());
     be_->shutdown();
     EXPECT_EQ(output(), "");
