@@ -245,7 +245,14 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     uint16_t psp_guess = 0;
     uint16_t env_seg = build_environment_block(env, prog, 0xFFFF);
     uint16_t img = mcb_alloc_for(0xFFFF, kImageParas, "TRUX");
-    if (img) psp_guess = img;
+    if (!img) {
+        // DOS refuses to load a program that does not fit.
+        runtime_init(env);
+        const char msg[] = "Program too big to fit in memory\n";
+        backend().console_write(msg, sizeof msg - 1);
+        rt_exit(1);
+    }
+    psp_guess = img;
     if (env_seg) mcb_at(static_cast<uint16_t>(env_seg - 1))->owner = psp_guess;
     if (img) mcb_at(static_cast<uint16_t>(img - 1))->owner = psp_guess;
     current_process.psp_seg = psp_guess;
@@ -275,8 +282,8 @@ void boot_for_tests(const Settings& s) {
     Settings t = s;
     t.headless = true;
     if (!headless()) set_backend(std::make_unique<HeadlessBackend>());
-    boot(t, {}, {"PATH=", "COMSPEC=C:\\COMMAND.COM"});
     set_terminate_hook(throw_process_exit);
+    boot(t, {}, {"PATH=", "COMSPEC=C:\\COMMAND.COM"});
 }
 
 FarPtr static_alloc(uint16_t bytes) {

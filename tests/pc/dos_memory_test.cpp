@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/backend.h"
 #include "pc/machine.h"
+#include "pc/runtime.h"
 #include "pc_fixture.h"
 
 class DosMemoryTest : public PcTest {};
@@ -65,4 +67,17 @@ TEST_F(SmallMemoryTest, ConventionalMemorySizeIsASetting) {
     uint32_t top_para = 256u * 64u;
     uint32_t used_to = pc::process().psp_seg + pc::kImageParas;
     EXPECT_EQ(dos_largest_free(), top_para - used_to - 1);
+}
+
+TEST(BootTest, AProgramTooBigForMemoryIsNotLoaded) {
+    pc::Settings s;
+    s.conventional_kb = 150;   // less than TRUX's image
+    try {
+        pc::boot_for_tests(s);
+        FAIL() << "the program was loaded";
+    } catch (const pc::ProcessExit& e) {
+        EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_NE(pc::headless()->console_output.find("Program too big to fit in memory"), std::string::npos);
+    pc::boot_for_tests();
 }
