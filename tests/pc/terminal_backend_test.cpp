@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <mutex>
@@ -107,7 +108,7 @@ protected:
     std::thread reader_;
     std::mutex mu_;
     std::string out_;
-    volatile bool stop_ = false;
+    std::atomic<bool> stop_{false};
     std::unique_ptr<pc::Backend> be_;
 };
 
