@@ -195,6 +195,7 @@ private:
     uint8_t in_buf_[kInputCapacity];
     size_t in_len_ = 0;
     long long last_byte_ms_ = 0;
+    bool input_closed_ = false;
     long long last_bell_ms_ = -kBellGapMs;
 };
 
@@ -527,11 +528,13 @@ int TerminalBackend::ms_until_escape_final() const {
 
 void TerminalBackend::read_available() {
     for (;;) {
-        if (in_len_ >= kInputCapacity) return;
+        if (in_len_ >= kInputCapacity || input_closed_) return;
         struct pollfd pfd = {fd_, POLLIN, 0};
         int r = ::poll(&pfd, 1, 0);
+        if (r > 0 && !(pfd.revents & POLLIN) && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) input_closed_ = true;
         if (r <= 0 || !(pfd.revents & POLLIN)) return;
         ssize_t n = ::read(fd_, in_buf_ + in_len_, kInputCapacity - in_len_);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) input_closed_ = true;
         if (n <= 0) return;
         in_len_ += static_cast<size_t>(n);
         last_byte_ms_ = now_ms();
@@ -579,8 +582,10 @@ void TerminalBackend::wait_input(int ms) {
         int esc = ms_until_escape_final();
         int t = static_cast<int>(left);
         if (esc >= 0 && esc < t) t = esc;
+        // Input that has ended (no terminal any more) is waited on by time
+        // alone rather than spun on.
         struct pollfd pfd = {fd_, POLLIN, 0};
-        int r = ::poll(&pfd, 1, t);
+        int r = input_closed_ ? ::poll(nullptr, 0, t) : ::poll(&pfd, 1, t);
         if (r < 0 && errno == EINTR) {
             if (winch_pending) flush();
         }
