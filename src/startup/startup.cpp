@@ -567,6 +567,8 @@ void copy_text(char* dst, size_t size, const char* src) {
 
 bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
 
+bool startup_probe_drive(const char* spec) { return probe_drive(spec); }
+
 void startup_take_extraction_dir() {
     if (extraction_dir[0] && extraction_dir[1] == ':') {
         char d = upcase(extraction_dir[0]);

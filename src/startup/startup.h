@@ -104,6 +104,10 @@ void copy_text(char* dst, size_t size, const char* src);
 
 // Helpers the configuration repairs use.
 bool startup_dir_exists(const char* path);
+// Reads the drive that `spec` names ("X:..."; no drive: true at once) with
+// the critical-error handler set: false after a critical error, which has
+// then been shown in the error box.
+bool startup_probe_drive(const char* spec);
 // Derives the extraction drive from the extraction directory and adds the
 // trailing "\" to a drive-and-directory path.
 void startup_take_extraction_dir();

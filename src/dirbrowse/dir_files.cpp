@@ -1,0 +1,110 @@
+// Deleting from the directory list: one entry (F4, Del), the tagged files
+// (Shift-F4) and a whole directory tree (Ctrl-F5). Deleted entries stay in
+// the list, marked, until it is read again.
+#include <cstring>
+
+#include "dirbrowse/dir_view.h"
+#include "filemgmt/tree.h"
+#include "pc/dos_files.h"
+#include "startup/config.h"
+#include "startup/config_block.h"
+#include "ui/format.h"
+#include "ui/kbd.h"
+#include "ui/msgbox.h"
+#include "ui/paths.h"
+#include "ui/screen.h"
+#include "ui/window.h"
+
+namespace {
+
+// The current drive and directory, put back when it goes out of scope.
+struct KeepCwd {
+    KeepCwd() {
+        char d[68] = "";
+        dos_get_cwd(0, d);
+        buf_format(path, sizeof path, "%c:\\%s", 'A' + dos_get_drive(), d);
+    }
+    ~KeepCwd() { change_dir(path); }
+    char path[kPathSize + 4];
+};
+
+// Deletes a file: its attributes first become archive only, so that
+// read-only, hidden and system files go too. 0 when it is gone.
+int delete_file(const char* path) {
+    dos_set_attr(path, ATTR_ARCHIVE);
+    return dos_delete(path) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int dir_key_delete(DirView& v, int key) {
+    if (key == KEY_DEL && dir_tagged_count(v) > 0) {
+        key_push(0x157, 1);   // Shift-F4: delete the tagged files
+        return DA_NONE;
+    }
+    FileRecord* e = dir_current(v);
+    if (!e || (e->state != FILE_UNTAGGED && e->state != FILE_TAGGED)) return DA_NONE;
+    if (dir_is_dotdot(*e)) {
+        msg_error("CAN NOT DELETE", "<..>");
+        return DA_NONE;
+    }
+    int row = v.first_row + (v.current - v.top_index);
+    {
+        DirBiosOutput bios;
+        scr_puts(row, v.left + 15, cfg().prompt_colour, "<=DELETE FILE/DIR?(Y/N)");
+    }
+    int answer = kbd_get(&input_context, KBD_NORMAL);
+    if (answer != 'Y' && answer != 'y') return DA_NONE;
+    char path[kDirSpecSize];
+    dir_entry_path(v, *e, path);
+    int failed = dir_is_directory(*e) ? (dos_rmdir(path) != 0) : delete_file(path);
+    if (failed) {
+        msg_error("FILE/DIR COULD NOT BE DELETED.", "");
+        return DA_NONE;
+    }
+    e->state = FILE_DELETED;
+    dir_refresh_free = true;
+    return DA_NONE;
+}
+
+int dir_key_delete_tagged(DirView& v, int) {
+    if (msg_ask("DELETE ALL TAGGED FILES?", "(Y OR N)->", "YN", nullptr) != 'Y') return DA_NONE;
+    for (int i = 0; i < v.count; ++i) {
+        FileRecord& e = (*v.table)[i];
+        if (e.state != FILE_TAGGED || dir_is_directory(e)) continue;
+        char path[kDirSpecSize];
+        dir_entry_path(v, e, path);
+        if (delete_file(path) == 0) e.state = FILE_DELETED;
+    }
+    dir_refresh_free = true;
+    return DA_NONE;
+}
+
+int dir_key_remove_tree(DirView& v, int) {
+    FileRecord* e = dir_current(v);
+    if (!e || !dir_is_directory(*e) || (e->state != FILE_UNTAGGED && e->state != FILE_TAGGED)) return DA_NONE;
+    if (dir_is_dotdot(*e)) {
+        msg_error("CAN NOT DELETE", "<..>");
+        return DA_NONE;
+    }
+    char path[kDirSpecSize];
+    dir_entry_path(v, *e, path);
+    int colour = cfg().prompt_colour;
+    win_open(1, 0, 3, 79, colour, colour, WIN_FRAME, "ABOUT TO REMOVE THE FOLLOWING DIR AND ALL DIRS AND FILES UNDER IT",
+             nullptr);
+    scr_printf(2, 1, colour, "%-78.78s", path);
+    if (msg_ask("REMOVE ENTIRE DIRECTORY TREE AND ALL FILES UNDER?", "Enter Y or N==>", "YN\x1b", nullptr) != 'Y')
+        return DA_NONE;
+    int failed;
+    {
+        KeepCwd keep;
+        failed = remove_tree(path, 1);
+    }
+    dir_refresh_free = true;
+    if (failed) {
+        msg_error("DIRECTORY COULD NOT BE REMOVED.", "");
+        return DA_NONE;
+    }
+    e->state = FILE_DELETED;
+    return DA_NONE;
+}

@@ -1,0 +1,117 @@
+// The state of one call of the directory browser, and what its parts
+// (the loop, the key table, the dialogs, the sort commands) share. Only
+// src/dirbrowse/ includes this.
+#pragma once
+
+#include <cstdint>
+
+#include "dirbrowse/dir_browse.h"
+#include "pc/memory.h"
+
+// A specification in its parts. The directory part holds the drive when
+// one was given ("C:\DIR\"), with its trailing "\".
+struct DirSpec {
+    char dir[kDirSpecSize];
+    char name[16];    // "*" when empty
+    char ext[16];     // with its dot; ".*" when empty
+};
+
+// Splits `spec`: everything up to the last "\" (or the drive's ":") is the
+// directory, the rest the mask, cut at its first "." into name and
+// extension. Over-long parts are cut to their fields.
+void dir_split_spec(const char* spec, DirSpec& out);
+// dir + name + ext into `out` (kDirSpecSize bytes, cut to fit).
+void dir_join_spec(const DirSpec& parts, char* out);
+
+constexpr int kDirStackSize = 9;
+
+struct DirView {
+    FileTable* table = nullptr;
+    int mode = 0;
+    char* spec = nullptr;     // the caller's buffer, kept equal to `parts`
+    DirSpec parts{};
+    int colour = 0;
+    int top = 0, left = 0, height = 1;
+    int depth = 1;
+    bool main_list = false;   // the main table: zoom button and Alt-M
+    // Geometry, from top/left/height and the zoom state.
+    int right = 0, bottom = 0, first_row = 0, last_row = 0, width = 0;
+    // Position: 0-based top entry and highlighted entry; horizontal offset.
+    int count = 0;
+    int top_index = 0;
+    int current = 0;
+    int h_offset = 1;
+    // Directory position stack (Enter on a directory pushes, Esc pops).
+    int stack[kDirStackSize] = {};
+    int stack_count = 0;
+    // Letter search: the character last searched and where to go on.
+    int search_char = 0;
+    int search_next = 0;
+    int last_key = 0;
+    int thumb_row = -1;
+    FarPtr regions;           // the mouse regions of the window
+    FarPtr op_save;           // the screen saved around operations
+    bool leave = false;
+    int result = 0;
+};
+
+// What a key handler asks of the loop.
+enum DirAction {
+    DA_NONE = 0,       // redraw from the state as it is
+    DA_REREAD = 1,     // read the directory again, keeping the top index (highlight on its row)
+    DA_REREAD_TOP = 2, // read the directory again and start from the top
+    DA_LEAVE = 3,      // leave with v.result
+};
+
+using DirHandler = int (*)(DirView& v, int key);
+struct DirKey {
+    uint16_t key;
+    DirHandler handler;
+    const char* topic;    // help topic while it runs; null keeps "file"
+    bool save_screen;     // the whole screen is saved and restored around it
+};
+// The key table's row for `key`, or null (the key goes to the letter search).
+const DirKey* dir_find_key(int key);
+
+// The highlighted entry, or null when the list is empty.
+FileRecord* dir_current(DirView& v);
+bool dir_is_directory(const FileRecord& e);
+bool dir_is_dotdot(const FileRecord& e);
+// A file (not a directory) in state 0 or 1.
+bool dir_is_live_file(const FileRecord& e);
+// Drive, directory and the entry's name (kDirSpecSize bytes).
+void dir_entry_path(const DirView& v, const FileRecord& e, char* out);
+// Tagged files (state 1, not directories).
+int dir_tagged_count(const DirView& v);
+// The parts written back into the caller's specification.
+void dir_store_spec(DirView& v);
+// After the directory changed: at the top level of modes 0 and 1, with
+// the configured extraction directory "*", the extraction directory
+// follows the list (and the panel is drawn again).
+void dir_follow_extraction(DirView& v);
+// Geometry from the zoom state.
+void dir_layout(DirView& v);
+
+// The handlers the loop itself owns (dir_browse.cpp).
+int dir_key_enter(DirView& v, int key);
+int dir_key_escape(DirView& v, int key);
+int dir_key_move(DirView& v, int key);
+int dir_key_tag(DirView& v, int key);
+int dir_key_f6(DirView& v, int key);
+int dir_letter_search(DirView& v, int key);
+// The sort dialogs (dir_sort.cpp).
+int dir_key_sort(DirView& v, int key);
+int dir_key_sort_order(DirView& v, int key);
+// The second file window (dir_dialogs.cpp).
+int dir_key_tab(DirView& v, int key);
+
+// Output through the video BIOS while a prompt is drawn in the
+// cursor-tracking mode; the previous output path comes back afterwards.
+struct DirBiosOutput {
+    DirBiosOutput();
+    ~DirBiosOutput();
+    uint16_t saved;
+};
+
+// The browser's help topic between keys.
+extern const char kDirHelpTopic[];
