@@ -580,7 +580,7 @@ int menu_drop(FarPtr title_ptr, int& index) {
     if (visible < 1) return KEY_ESC;
     int bottom = visible + 2;
 
-    FarPtr own_buffer;
+    FarPtr own_buffer{};
     FarPtr save = drop_buffer;
     if (save.is_null()) {
         save = own_buffer = dos_farmalloc(kDropSaveBytes);
@@ -754,7 +754,7 @@ FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
 
     int current = 0;
     bool open_now = false;
-    FarPtr chosen;
+    FarPtr chosen{};
     for (;;) {
         MenuTitle* title = title_at(titles, current);
         scr_set_attr(0, title->column, highlight_attr, title->width);
