@@ -444,13 +444,12 @@ int menu_perform(FarPtr item) {
     if (item.is_null()) return 0;
     MenuItem* it = dos_ref<MenuItem>(item);
     if (!it->action.is_null()) {
-        uint32_t bytes = static_cast<uint32_t>(video_state.rows) * 160u;
-        FarPtr save = dos_farmalloc(bytes);
+        int rows = video_state.rows ? video_state.rows : 25;
+        FarPtr save = dos_farmalloc(static_cast<uint32_t>(rows) * 160u);
         if (save.is_null()) {
             msg_error("Insufficient Memory to", "perform requested operation");
             return 0;
         }
-        int rows = video_state.rows;
         scr_save(0, 0, 0, rows - 1, 79, save.host());
         int result = menu_call_action(item);
         scr_restore(0, 0, 0, rows - 1, 79, save.host());

@@ -439,6 +439,21 @@ TEST_F(MenuTest, UserProgramsFillTheirDropDown) {
     EXPECT_EQ(menu_user_index(item_far(archive_menu_bar(), 0, 1)), -1);
     EXPECT_EQ(dos_ref<MenuItem>(chosen)->action, menu_action_address(MENU_ACT_USER_PROGRAM));
 
+    // A name wider than the screen: the box stays on it, the text is cut.
+    user_menu[0].name = maker.string(std::string(100, 'N'));
+    user_menu_count = 1;
+    menu_fill_user_items();
+    KeyScript wide;
+    wide.key('s').then([] {
+        EXPECT_EQ(screen_text(2, 0, 3), "\xB3" "A\xB3");
+        EXPECT_EQ(screen_text(2, 3, 75), std::string(75, 'N'));
+        EXPECT_EQ(screen_text(2, 78, 2), "\xB3" "d");   // column 79 only shadowed
+        EXPECT_EQ(screen_text(1, 78, 1), "\xB5");
+        EXPECT_EQ(screen_text(3, 0, 1), "\xD4");
+    });
+    wide.key(KEY_ESC).key(KEY_ESC);
+    EXPECT_TRUE(run(archive_menu_bar(), wide).is_null());
+
     // Without user programs the drop-down does not open.
     user_menu_count = 0;
     menu_fill_user_items();
