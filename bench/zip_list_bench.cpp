@@ -4,7 +4,7 @@
 // libarchive listing the same file. Prints the best of several runs of each
 // and the ratios.
 //
-// Usage: zip_list_bench [MEMBERS [RUNS]]   (default 10000 and 15)
+// Usage: zip_list_bench [MEMBERS [RUNS]]   (default 10000 and 30)
 #include <archive.h>
 #include <archive_entry.h>
 #include <unistd.h>
@@ -160,22 +160,18 @@ size_t libarchive_list(const std::string& path) {
 }
 
 template <typename F>
-double best_ms(int runs, F&& f) {
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        f();
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double, std::milli>(t1 - t0).count());
-    }
-    return best;
+double time_ms(F&& f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int n = argc > 1 ? std::atoi(argv[1]) : 10000;
-    int runs = argc > 2 ? std::atoi(argv[2]) : 15;
+    int runs = argc > 2 ? std::atoi(argv[2]) : 30;
     if (n < 1 || n > 30000 || runs < 1) {
         std::fprintf(stderr, "usage: zip_list_bench [MEMBERS (1-30000) [RUNS]]\n");
         return 2;
@@ -193,22 +189,26 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string dos = pc::dos_path_of_host(host);
+    std::vector<PlainMember> plain;
+    std::vector<std::string> dirs;
+    plain.reserve(static_cast<size_t>(n));
     int result = -1;
-    double model = best_ms(runs, [&] {
-        clear_dir_names();
-        result = read_zip(dos.c_str(), 0);
-    });
+    size_t walked = 0, listed = 0;
+    // The three take turns, so that each sees the same state of the machine;
+    // the best run of each counts.
+    double model = 1e100, walk = 1e100, lib = 1e100;
+    for (int i = 0; i < runs; ++i) {
+        model = std::min(model, time_ms([&] {
+            clear_dir_names();
+            result = read_zip(dos.c_str(), 0);
+        }));
+        walk = std::min(walk, time_ms([&] { walked = plain_walk(zip, plain, dirs); }));
+        lib = std::min(lib, time_ms([&] { listed = libarchive_list(host); }));
+    }
     if (result != READ_OK || members.count() != n) {
         std::fprintf(stderr, "read_zip: result %d, %d members\n", result, members.count());
         return 1;
     }
-    std::vector<PlainMember> plain;
-    std::vector<std::string> dirs;
-    plain.reserve(static_cast<size_t>(n));
-    size_t walked = 0;
-    double walk = best_ms(runs, [&] { walked = plain_walk(zip, plain, dirs); });
-    size_t listed = 0;
-    double lib = best_ms(runs, [&] { listed = libarchive_list(host); });
     std::filesystem::remove_all(dir);
     if (walked != static_cast<size_t>(n) || listed != static_cast<size_t>(n)) {
         std::fprintf(stderr, "plain walk %zu, libarchive %zu members\n", walked, listed);

@@ -196,29 +196,38 @@ int read_zip(const char* path, uint32_t /*offset*/) {
 
     bool first_intern = true;
     while (same4(sig, kCentralSig)) {
-        CentralHeader h;
-        if (!reader_read_all(zip_file, &h, sizeof h)) return finish(READ_SEEK);
-        if (h.name_length > kMaxName) return finish(READ_SEEK);
-        // The name is used where it lies in the buffer (or read into `own`
-        // when there is no buffer).
-        char own[kMaxName];
-        const char* name = reinterpret_cast<const char*>(reader_view(zip_file, h.name_length));
-        if (!name) {
-            if (zip_file.buf_size >= h.name_length || !reader_read_all(zip_file, own, h.name_length))
+        // The header is used where it lies in the buffer (copied only when
+        // there is no buffer); what is needed of it is taken before the name
+        // is viewed, which may load the buffer anew.
+        CentralHeader own_header;
+        const CentralHeader* h = reinterpret_cast<const CentralHeader*>(reader_view(zip_file, sizeof own_header));
+        if (!h) {
+            if (zip_file.buf_size >= sizeof own_header || !reader_read_all(zip_file, &own_header, sizeof own_header))
                 return finish(READ_SEEK);
-            name = own;
+            h = &own_header;
         }
-        MemberRecord fields = zip_fields(h.flags, h.method, h.time, h.date, h.packed_size, h.expanded_size);
-        if (h.external_attributes & ATTR_VOLUME) fields.flags = static_cast<uint16_t>(fields.flags | MEMBER_VOLUME_LABEL);
-        int r = append_zip_member(name, h.name_length, fields, first_intern);
+        uint16_t name_length = h->name_length;
+        uint16_t extra_length = h->extra_length;
+        uint16_t comment_length = h->comment_length;
+        if (name_length > kMaxName) return finish(READ_SEEK);
+        MemberRecord fields = zip_fields(h->flags, h->method, h->time, h->date, h->packed_size, h->expanded_size);
+        if (h->external_attributes & ATTR_VOLUME) fields.flags = static_cast<uint16_t>(fields.flags | MEMBER_VOLUME_LABEL);
+        char own_name[kMaxName];
+        const char* name = reinterpret_cast<const char*>(reader_view(zip_file, name_length));
+        if (!name) {
+            if (zip_file.buf_size >= name_length || !reader_read_all(zip_file, own_name, name_length))
+                return finish(READ_SEEK);
+            name = own_name;
+        }
+        int r = append_zip_member(name, name_length, fields, first_intern);
         if (r == READ_DIR_FULL) return finish(READ_DIR_FULL);
         if (r == 1) return finish(READ_OK);
-        int64_t skip = h.comment_length;
-        if (h.extra_length != 0) {
+        int64_t skip = comment_length;
+        if (extra_length != 0) {
             uint8_t id[2];
             if (!reader_read_all(zip_file, id, 2)) return finish(READ_SEEK);
             if (id[0] == 0x07 && id[1] == 0x00) archive_notice = 1;   // authenticity verification block
-            skip += h.extra_length - 2;
+            skip += extra_length - 2;
         }
         if (!reader_skip(zip_file, skip)) return finish(READ_SEEK);
         if (!reader_read_all(zip_file, sig, 4)) return finish(READ_SEEK);
