@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Started with a valid configuration but no help file on the PATH, trux shows
+# the framed error box "Help file TRUX.HLP not found" / "Program ending" in
+# bright white on red with the box-drawing frame, waits for a key, ends with
+# status 0 and leaves the terminal as it found it: main screen back, cursor
+# visible, colours reset, nothing written after the line before it ran.
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${TRUX_BUILD_DIR:-$top/build}
+prog=$build/trux
+[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
+[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
+
+tmp=$(mktemp -d)
+cp "$build/trux.cfg" "$tmp/"
+sock=
+T() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+    for t in xterm-256color screen; do tmux -L "trux-help-$$-$t" kill-server >/dev/null 2>&1; done
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failed=0
+bad() { failed=$((failed + 1)); echo "FAIL [$term]: $*"; }
+screen_text() { T capture-pane -p -t help; }
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        screen_text | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+run_term() {
+    term=$1
+    sock=trux-help-$$-$term
+    # The PATH holds the configuration's directory but no TRUX.hlp.
+    T new-session -d -s help -x 100 -y 30 \
+        "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=$term bash --norc --noprofile" || { bad "tmux did not start"; return; }
+    wait_for '$' || { bad "no shell prompt"; return; }
+    T send-keys -t help "cd $tmp; echo MARK-BEFORE; $prog; echo rc=\$? MARK-AFTER" Enter
+    if ! wait_for "Program ending"; then bad "no error box"; screen_text; return; fi
+
+    local text
+    text=$(screen_text)
+    echo "$text" | grep -qF "╒═══" || bad "top-left corner and double line missing"
+    echo "$text" | grep -qF "[ERROR MESSAGE]" || bad "title missing"
+    echo "$text" | grep -qF "│                         Help file TRUX.HLP not found" || bad "first line missing or not centred"
+    echo "$text" | grep -qF "Program ending" || bad "second line missing"
+    echo "$text" | grep -qF "╘═" || bad "bottom-left corner missing"
+    echo "$text" | grep -qF "[Press any key to continue]══" || bad "footer missing"
+    echo "$text" | grep -qF "╛" || bad "bottom-right corner missing"
+    # Colour 4Fh: bright white on red. Terminals with 16 colours get 97;
+    # eight-colour ones bold white.
+    local title
+    title=$(T capture-pane -p -e -t help | grep -F "ERROR MESSAGE" | head -n 1)
+    printf '%s' "$title" | grep -qE $'\e\\[([0-9;]*;)?41m|\e\\[41m' || bad "background is not red"
+    printf '%s' "$title" | grep -qE $'\e\\[(97|1;37|37;1|38;5;15)m|\e\\[1m' || bad "foreground is not bright white"
+    [ "$(T display -p -t help '#{alternate_on}')" = 1 ] || bad "the box is not on the alternate screen"
+
+    # Still waiting for a key.
+    sleep 0.5
+    screen_text | grep -qF MARK-AFTER && bad "did not wait for a key"
+    T send-keys -t help x
+    if ! wait_for "MARK-AFTER"; then bad "did not end after a key"; return; fi
+    text=$(screen_text)
+    echo "$text" | grep -qF "rc=0 MARK-AFTER" || bad "exit status is not 0: $(echo "$text" | grep MARK-AFTER)"
+    [ "$(T display -p -t help '#{alternate_on}')" = 0 ] || bad "alternate screen not left"
+    [ "$(T display -p -t help '#{cursor_flag}')" = 1 ] || bad "cursor not visible"
+    # Nothing between the line before and the line after.
+    local between
+    between=$(echo "$text" | sed -n '/^MARK-BEFORE$/,/MARK-AFTER/p' | sed '1d;$d')
+    [ -z "$between" ] || bad "stray output: $between"
+    local after_colours
+    after_colours=$(T capture-pane -p -e -t help | grep -F "MARK-AFTER" | tail -n 1)
+    printf '%s' "$after_colours" | grep -qE $'\e\\[[0-9;]*m' && bad "colours not reset after the end"
+    T kill-server >/dev/null 2>&1
+}
+
+run_term xterm-256color
+run_term screen
+if [ $failed -gt 0 ]; then
+    echo "$failed check(s) failed"
+    exit 1
+fi
+echo "help_missing: all checks passed"
