@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "exec/xms.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
 #include "pc/video.h"
@@ -166,13 +167,11 @@ void copy_rect(int top, int left, int bottom, int right, uint8_t* buffer, bool t
     }
 }
 
-// The XMS block that holds whole-screen images. The XMS layer is not part
-// of the program yet, so the move fails as "no driver" (status 1).
+// A whole-screen image between video memory and the XMS block: the rows
+// the screen shows now, 160 bytes each.
 uint8_t xms_move_screen(bool to_xms, uint16_t handle, uint32_t offset) {
-    (void)to_xms;
-    (void)handle;
-    (void)offset;
-    return 1;
+    uint32_t bytes = static_cast<uint32_t>(video_state.rows) * 160;
+    return xms_move_conventional(to_xms, FarPtr(video_state.video_segment, 0), handle, offset, bytes);
 }
 
 int xms_screen(bool to_xms, uint16_t handle, uint32_t offset) {
