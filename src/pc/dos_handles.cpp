@@ -13,6 +13,7 @@
 
 #include "pc/dos_clock.h"
 #include "pc/dos_console.h"
+#include "pc/dos_devices.h"
 #include "pc/dos_files.h"
 #include "pc/dos_host.h"
 
@@ -29,7 +30,7 @@ constexpr uint16_t kSeekError = 25;
 // handles; they are never closed.
 constexpr int kSftAux = 0, kSftCon = 1, kSftPrn = 2, kSftFirstFile = 3;
 
-enum Kind : uint8_t { K_FREE, K_FILE, K_NUL, K_CON, K_AUX, K_PRN };
+enum Kind : uint8_t { K_FREE, K_FILE, K_NUL, K_CON, K_AUX, K_PRN, K_DRIVER };
 
 struct OpenFile {
     Kind kind = K_FREE;
@@ -287,6 +288,10 @@ uint16_t open_common(const char* path, Create how, uint8_t access, uint8_t attr,
         f = OpenFile{};
         f.kind = dev == DEV_CON ? K_CON : dev == DEV_AUX ? K_AUX : dev == DEV_PRN ? K_PRN : K_NUL;
         f.access = how == Create::no ? access : static_cast<uint8_t>(OPEN_READWRITE);
+    } else if (pc::driver_device_find(p.name) >= 0) {
+        f = OpenFile{};
+        f.kind = K_DRIVER;
+        f.access = how == Create::no ? access : static_cast<uint8_t>(OPEN_READWRITE);
     } else {
         if (has_wildcard(p.name)) return fail(static_cast<uint16_t>(how == Create::no ? DOSERR_FILE_NOT_FOUND : DOSERR_PATH_NOT_FOUND));
         Found e;
@@ -542,7 +547,15 @@ uint16_t dos_device_info(uint16_t handle, uint16_t& info) {
     case K_CON: info = 0x80D3; break;
     case K_NUL: info = 0x8084; break;
     case K_AUX: info = 0x80C0; break;
+    case K_DRIVER: info = 0xC080; break;
     default: info = 0xA8C0; break;
     }
+    return 0;
+}
+
+uint16_t dos_ioctl_output_status(uint16_t handle, uint8_t& status) {
+    status = 0;
+    if (!file_of(handle)) return fail(DOSERR_INVALID_HANDLE);
+    status = 0xFF;
     return 0;
 }

@@ -8,7 +8,9 @@
 #include <filesystem>
 
 #include "pc/backend.h"
+#include "pc/dos_exec.h"
 #include "pc/dos_files.h"
+#include "pc/dos_kernel.h"
 #include "pc/dos_memory.h"
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
@@ -224,15 +226,19 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     files_init(host_cwd);
     dos_handlers_install();
 
-    // The DOS environment: the host's, with PATH in DOS form.
+    // The DOS environment: the host's, with PATH in DOS form, and COMSPEC
+    // naming the model's command processor unless the host names one.
     std::vector<std::string> env;
+    bool comspec = false;
     for (const auto& e : host_env) {
         if (e.compare(0, 5, "PATH=") == 0) {
             env.push_back("PATH=" + dos_path_list(e.substr(5)));
         } else if (!e.empty() && e.find('=') != std::string::npos) {
             env.push_back(e);
+            if (e.compare(0, 8, "COMSPEC=") == 0) comspec = true;
         }
     }
+    if (!comspec) env.push_back("COMSPEC=" + default_comspec());
 
     current_process = Process{};
     std::string self_dir = host_program_dir();
@@ -276,6 +282,7 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
         dos_set_dta(FarPtr(img, 0x80));
     }
     runtime_init(env);
+    dos_kernel_init();
 }
 
 void boot_for_tests(const Settings& s) {

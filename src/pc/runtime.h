@@ -1,6 +1,6 @@
 // The C run-time library as a DOS program sees it: program exit with exit
-// handlers, and the environment (a copy of the DOS environment block that
-// putenv changes and that child programs are given).
+// handlers, the environment (a copy of the DOS environment block that
+// putenv changes and that child programs are given), and starting programs.
 #pragma once
 
 #include <string>
@@ -19,6 +19,22 @@ const char* rt_getenv(const char* name);
 int rt_putenv(const char* entry);
 // The current environment, "NAME=value" each, in order.
 const std::vector<std::string>& rt_environ();
+
+// The library's command-processor call: EXEC of the command processor
+// COMSPEC names with the tail "/c command". Returns the command
+// processor's exit status, or -1 when it could not be run (rt_errno says
+// why). A null command asks whether there is a command processor: non-zero
+// when the file COMSPEC names exists.
+int rt_system(const char* command);
+// Starts a program found the DOS way (the name as given, else with .COM,
+// .EXE, .BAT; the current directory, then the PATH), with the argument
+// text as its command tail, and waits for it. Returns its exit status, or
+// -1 (rt_errno says why).
+int rt_spawn(const char* program, const char* argument_text);
+// Why the last rt_system or rt_spawn returned -1: ENOENT (no such program
+// or no COMSPEC), ENOMEM (not enough memory), EACCES, ENOEXEC (not a
+// program), E2BIG (environment too large).
+int rt_errno();
 
 namespace pc {
 // How the program really ends once the exit handlers have run. Tests
