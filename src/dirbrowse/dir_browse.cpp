@@ -494,6 +494,8 @@ int dir_letter_search(DirView& v, int key) {
 
 int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour, int top, int left, int height) {
     if (!spec) return DIR_NOTHING;
+    // A specification longer than a DOS path names no directory.
+    if (strnlen(spec, kDirSpecSize) >= static_cast<size_t>(kPathSize)) return DIR_MISSING;
     if (capacity > 0 && capacity < table.capacity) table.capacity = capacity;
     InputContext saved_context = input_context;
     const char* saved_topic = current_help_topic;

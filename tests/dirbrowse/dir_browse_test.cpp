@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dir_fixture.h"
+#include "browser/change_dir_dialog.h"
 #include "ui/mouse_regions.h"
 
 namespace {
@@ -650,6 +651,90 @@ TEST_F(DirTest, F2AtTheTopLevelStartsOver) {
     keys.key(KEY_F2).text("T:\\CD\\NEW").key(KEY_ENTER);
     EXPECT_EQ(run("T:\\CD\\*.*"), DIR_NEW_SPEC);
     EXPECT_STREQ(spec_, "T:\\CD\\NEW\\$.$");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirTest, ChangeDirCompletion) {
+    mkdir("CC/SUB");
+    put_file("CC/A.ZIP", "x");
+    copy_text(default_mask_name, sizeof default_mask_name, "$");
+    copy_text(default_mask_ext, sizeof default_mask_ext, ".$");
+    ASSERT_EQ(change_dir("T:\\CC"), 0);
+    struct Case {
+        const char* typed;
+        int result;
+        const char* spec;
+    } cases[] = {
+        {"t:\\cc\\sub", 0, "T:\\CC\\SUB\\$.$"},     // a directory gets the default mask
+        {"T:\\CC\\SUB\\", 0, "T:\\CC\\SUB\\$.$"},
+        {"  T:\\CC\\*.ZIP  ", 0, "T:\\CC\\*.ZIP"},
+        {"T:\\CC\\A.ZIP", 0, "T:\\CC\\A.ZIP"},       // an existing file stays as it is
+        {"T:\\CC\\B", 0, "T:\\CC\\B.$"},             // a missing extension from the default mask
+        {"T:\\CC\\.ZIP", 0, "T:\\CC\\$.ZIP"},
+        {"T:SUB", 0, "T:\\CC\\SUB\\$.$"},            // relative to the drive's current directory
+        {"SUB", 0, "T:\\CC\\SUB\\$.$"},              // the browser's drive
+        {"T:\\\\CC\\\\SUB", 0, "T:\\CC\\SUB\\$.$"},
+        {"T:\\", 0, "T:\\$.$"},
+        {"", 1, ""},
+        {"   ", 1, ""},
+    };
+    for (const Case& c : cases) {
+        char out[84] = "";
+        EXPECT_EQ(change_dir_complete(c.typed, 'T', out), c.result) << c.typed;
+        if (c.result == 0) {
+            EXPECT_STREQ(out, c.spec) << c.typed;
+        }
+    }
+    char out[84] = "unchanged";
+    std::string longer = "T:\\" + std::string(120, 'A');
+    EXPECT_EQ(change_dir_complete(longer.c_str(), 'T', out), 1);
+    EXPECT_STREQ(out, "unchanged");
+}
+
+TEST_F(DirTest, HostileSpecificationsEndQuietly) {
+    put_file("H/A.TXT", "x");
+    struct Case {
+        std::string spec;
+        int result;
+    } cases[] = {
+        {"T:\\" + std::string(300, 'X') + "\\*.*", DIR_MISSING},
+        {std::string(83, '\\'), DIR_MISSING},
+        {"Q:\\*.*", DIR_EMPTY},       // a drive that is not there lists nothing
+        {"T:\\H\\A.TXT\\*.*", DIR_MISSING},
+        {"T:\\H\\*.*\xFF\x01", DIR_CREATE},
+    };
+    for (const Case& c : cases) {
+        KeyScript keys;
+        keys.key(KEY_F7);
+        char spec[kDirSpecSize];
+        copy_text(spec, sizeof spec, c.spec.substr(0, kDirSpecSize - 1).c_str());
+        EXPECT_EQ(dir_browse(file_table(0), 200, DIR_READ, spec, kColour, 1, 0, 19), c.result) << c.spec;
+        EXPECT_LT(std::strlen(spec), static_cast<size_t>(kDirSpecSize));
+        EXPECT_EQ(dir_depth, 0);
+    }
+    // Geometry outside the screen is pulled in.
+    KeyScript keys;
+    keys.key(KEY_F7);
+    char spec[kDirSpecSize] = "T:\\H\\*.*";
+    EXPECT_EQ(dir_browse(file_table(0), 200, DIR_READ, spec, kColour, 90, 200, 500), DIR_CREATE);
+}
+
+TEST_F(DirTest, EnteringADirectoryThatWouldNotFitStaysPut) {
+    std::string deep = "D";
+    for (int i = 0; i < 8; ++i) deep += "/ABCDEFGH";
+    mkdir(deep);
+    std::string dos_deep = "T:\\D";
+    for (int i = 0; i < 7; ++i) dos_deep += "\\ABCDEFGH";
+    // 71 characters with the mask: one more level would make 80.
+    KeyScript keys;
+    keys.key(KEY_DOWN).key(KEY_ENTER).key(KEY_F7);
+    char spec[kDirSpecSize];
+    copy_text(spec, sizeof spec, (dos_deep + "\\*.*").c_str());
+    EXPECT_EQ(dir_browse(file_table(0), 200, DIR_READ, spec, kColour, 1, 0, 19), DIR_CREATE);
+    EXPECT_EQ(std::string(spec), dos_deep + "\\*.*");
 }
 
 }  // namespace
