@@ -16,7 +16,15 @@ int sfx_row;
 int spanned_zip;
 char file_mask[16];
 
+namespace {
+// The slot found last: members of one directory usually come together, and a
+// path is held by one slot at most, so trying it first gives the same answer
+// as the search in slot order.
+int last_hit = -1;
+}  // namespace
+
 void clear_dir_names() {
+    last_hit = -1;
     if (dir_names.base.is_null()) return;
     std::memset(dir_names.slot(0), 0, static_cast<size_t>(dir_names.slots) * kDirNameSlotSize);
 }
@@ -33,13 +41,21 @@ char* intern_dir_name(const char* path, bool clear_first) {
     } else {
         std::memcpy(text, path, n + 1);
     }
+    if (last_hit >= 0 && last_hit < dir_names.slots) {
+        char* s = dir_names.slot(last_hit);
+        if (s[0] != 0 && std::strcmp(s, text) == 0) return s;
+    }
     for (int i = 0; i < dir_names.slots; ++i) {
         char* s = dir_names.slot(i);
         if (s[0] == 0) {
             std::memcpy(s, text, std::strlen(text) + 1);
+            last_hit = i;
             return s;
         }
-        if (std::strcmp(s, text) == 0) return s;
+        if (std::strcmp(s, text) == 0) {
+            last_hit = i;
+            return s;
+        }
     }
     return nullptr;
 }
