@@ -1,0 +1,153 @@
+#include "browser/nesting.h"
+
+#include <cstring>
+
+#include "browser/browser_state.h"
+#include "browser/member_list.h"
+#include "pc/dos_files.h"
+#include "pc/machine.h"
+#include "startup/archivers.h"
+#include "startup/startup.h"
+#include "ui/not_available.h"
+
+int nest_level = -1;
+
+namespace {
+
+// The stack and a find record of our own, in the data segment (a boot
+// clears it, so both are made again per boot).
+struct NestStatics {
+    FarPtr stack;
+    FarPtr find;
+    uint32_t boot = 0;
+} statics;
+
+void ensure_statics() {
+    if (!statics.stack.is_null() && statics.boot == pc::boot_count()) return;
+    statics.stack = pc::static_alloc(sizeof(NestLevel) * kNestLevels);
+    statics.find = pc::static_alloc(sizeof(DosFindData));
+    statics.boot = pc::boot_count();
+    nest_level = -1;
+}
+
+}  // namespace
+
+NestLevel& nest_entry(int level) {
+    ensure_statics();
+    if (level < 0) level = 0;
+    if (level >= kNestLevels) level = kNestLevels - 1;
+    return dos_ref<NestLevel>(statics.stack)[level];
+}
+
+void nest_reset() {
+    ensure_statics();
+    std::memset(statics.stack.host(), 0, sizeof(NestLevel) * kNestLevels);
+    nest_level = -1;
+}
+
+bool nest_file_stamp(const char* path, uint16_t& date, uint16_t& time, uint32_t& length) {
+    ensure_statics();
+    date = time = 0;
+    length = 0;
+    if (!path || !path[0] || std::strpbrk(path, "*?")) return false;
+    FarPtr saved = dos_get_dta();
+    dos_set_dta(statics.find);
+    bool found = dos_find_first(path, ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE) == 0;
+    if (found) {
+        const DosFindData* f = dos_ref<DosFindData>(statics.find);
+        date = f->date;
+        time = f->time;
+        length = f->size;
+    }
+    dos_set_dta(saved);
+    return found;
+}
+
+bool nest_can_enter() {
+    ensure_statics();
+    return nest_level < kNestLevels - 1 && !browser_spanned_zip();
+}
+
+int nest_enter(const char* copy_path, const char* member_name, const char* member_dir) {
+    if (!nest_can_enter() || !copy_path || std::strlen(copy_path) >= sizeof archive_path) return 0;
+    uint16_t date, time;
+    uint32_t length;
+    if (!nest_file_stamp(copy_path, date, time, length)) return 0;
+    NestLevel& e = nest_entry(nest_level + 1);
+    std::memset(&e, 0, sizeof e);
+    list_save_position();
+    e.top_index = static_cast<uint16_t>(member_list.top_index);
+    e.saved_top = static_cast<uint16_t>(member_list.saved_top);
+    e.saved_row = static_cast<uint16_t>(member_list.saved_row);
+    e.sort_key = member_list.sort_key;
+    e.copy_date = date;
+    e.copy_time = time;
+    e.copy_length = length;
+    copy_text(e.member_name, sizeof e.member_name, member_name ? member_name : "");
+    copy_text(e.member_dir, sizeof e.member_dir, member_dir ? member_dir : "");
+    copy_text(e.parent_path, sizeof e.parent_path, archive_path);
+    e.parent_type = CurrentArchiver.type_letter;
+    ++nest_level;
+    copy_text(archive_path, sizeof archive_path, copy_path);
+    return 2;   // read the archive again: the copy now
+}
+
+int nest_put_back(const NestLevel& level, const char* copy_path) {
+    (void)level;
+    (void)copy_path;
+    // The add command for the parent comes with the command builder; until
+    // then the change cannot be put back, and the user is told so.
+    return not_available_yet("Put the changed archive back into its parent");
+}
+
+void nest_leave() {
+    ensure_statics();
+    if (nest_level < 0) return;
+    NestLevel& e = nest_entry(nest_level);
+    char copy[kArchivePathSize];
+    copy_text(copy, sizeof copy, archive_path);
+
+    uint16_t date, time;
+    uint32_t length;
+    bool present = nest_file_stamp(copy, date, time, length);
+    bool changed = present && (date != uint16_t(e.copy_date) || time != uint16_t(e.copy_time) ||
+                               length != uint32_t(e.copy_length));
+    copy_text(archive_path, sizeof archive_path, e.parent_path);
+    if (changed) {
+        // Put back with directory information, as the member was stored.
+        int saved_option = path_option;
+        ArchiverDef saved_def = CurrentArchiver;
+        char type_name[4] = "";
+        switch (e.parent_type) {
+        case 'A': copy_text(type_name, sizeof type_name, "ARC"); break;
+        case 'K': copy_text(type_name, sizeof type_name, "PAK"); break;
+        case 'L': copy_text(type_name, sizeof type_name, "LZH"); break;
+        case 'Z': copy_text(type_name, sizeof type_name, "ZIP"); break;
+        case 'R': copy_text(type_name, sizeof type_name, "ARJ"); break;
+        case 'O': copy_text(type_name, sizeof type_name, "ZOO"); break;
+        case 'S': copy_text(type_name, sizeof type_name, "SQZ"); break;
+        case 'Q': copy_text(type_name, sizeof type_name, "RAR"); break;
+        default: break;
+        }
+        if (type_name[0]) {
+            arc_select_def(type_name);
+            path_option = 2;
+            nest_put_back(e, copy);
+        }
+        path_option = saved_option;
+        CurrentArchiver = saved_def;
+    }
+    // The copy goes in every case: changed and put back, or not.
+    if (present) dos_delete(copy);
+
+    member_list.top_index = uint16_t(e.top_index);
+    member_list.saved_top = uint16_t(e.saved_top);
+    member_list.saved_row = uint16_t(e.saved_row);
+    member_list.sort_key = e.sort_key;
+    // Not pulled inside the list yet: the table still holds the copy's
+    // members. The read of the parent does that.
+    member_list.current_index = member_list.saved_top + member_list.saved_row - list_first_row;
+    keep_list_position = true;
+    std::memset(&e, 0, sizeof e);
+    --nest_level;
+}
