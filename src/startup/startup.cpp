@@ -5,6 +5,7 @@
 
 #include "archive/member_table.h"
 #include "archive/readers.h"
+#include "exec/screen_store.h"
 #include "filemgmt/tree.h"
 #include "pc/backend.h"
 #include "pc/dos_clock.h"
@@ -429,12 +430,8 @@ void make_spec_full_path() {
     copy_text(startup_spec, sizeof startup_spec, built);
 }
 
-// TRUX's own storage (eight screen areas) in EMS or XMS. Neither driver is
-// reached from here yet, so the screens stay in conventional memory.
-bool try_screen_store(char letter) {
-    (void)letter;
-    return false;
-}
+// TRUX's own storage (eight screen areas) in EMS or XMS.
+bool try_screen_store(char letter) { return screen_store_try(letter); }
 
 void choose_screen_store() {
     ConfigBlock& c = cfg();
@@ -670,6 +667,8 @@ int startup_init() {
             dos_screen_save = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
             if (dos_screen_save.is_null()) out_of_memory();
             scr_save(0, 0, 0, rows - 1, 79, dos_screen_save.host());
+        } else {
+            screen_store_save(0);
         }
         cur_get(dos_cursor_row, dos_cursor_col);
     }
@@ -750,12 +749,17 @@ void startup_exit_routine() {
     if (c.keep_dos_screen != 'N') {
         if (!dos_screen_save.is_null()) {
             scr_restore(0, 0, 0, startup_rows - 1, 79, dos_screen_save.host());
+        } else if (screen_store) {
+            // A child may have left other pages in the frame.
+            screen_store_map();
+            screen_store_restore(0);
         }
         cur_set(dos_cursor_row, dos_cursor_col);
     } else {
         scr_clear(c.dos_screen_colour);
         cur_set(0, 0);
     }
+    screen_store_release();
     bios_set_cursor_shape(cursor_start, cursor_end);
     if (video_state.color_adapter && !video_state.mono_forced && (video_state.ega || video_state.vga) &&
         c.bright_backgrounds == 'Y') {
