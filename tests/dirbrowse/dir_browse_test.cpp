@@ -738,3 +738,21 @@ TEST_F(DirTest, EnteringADirectoryThatWouldNotFitStaysPut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DirTest, NoMemoryForTheScreenSave) {
+    put_file("NM/A.TXT", "x");
+    uint16_t seg = 0;
+    ASSERT_EQ(dos_alloc(dos_largest_free(), seg), 0);
+    std::string box;
+    KeyScript keys;
+    keys.then([&] { box = screen_text(1, 0, 80) + screen_text(2, 0, 80); }).key(KEY_ESC);
+    EXPECT_EQ(run("T:\\NM\\*.*"), DIR_NOTHING);
+    dos_free(seg);
+    EXPECT_NE(box.find("Insufficient Memory to"), std::string::npos);
+    EXPECT_NE(box.find("perform requested operation"), std::string::npos);
+    EXPECT_EQ(dir_depth, 0);
+}
+
+}  // namespace
