@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dirbrowse/dir_view.h"
+#include "exec/screen_store.h"
 #include "browser/member_list.h"
 #include "pc/dos_files.h"
 #include "pc/dos_memory.h"
@@ -37,6 +38,9 @@ const char kDirHelpTopic[] = "file";
 namespace {
 
 constexpr int kRegionSlots = 24;
+// The screen-store areas of the list's screen saves (bytes 24000 and 32000).
+constexpr int kTopArea = 3;
+constexpr int kNestedArea = 4;
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -516,13 +520,20 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
     dir_split_spec(spec, v.parts);
     dir_store_spec(v);
 
-    // 1-2. The key reader's context with our legends; the whole screen saved.
-    FarPtr screen = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
-    if (screen.is_null()) {
-        msg_error("Insufficient Memory to", "perform requested operation");
-        return DIR_NOTHING;
+    // 1-2. The key reader's context with our legends; the whole screen saved,
+    // in the screen store when there is one (the top-level list in its area
+    // 3, a nested one in area 4), else in a buffer of our own.
+    int store_area = dir_depth >= 1 ? kNestedArea : kTopArea;
+    bool in_store = screen_store_kind() && screen_store_save(store_area) == 0;
+    FarPtr screen;
+    if (!in_store) {
+        screen = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
+        if (screen.is_null()) {
+            msg_error("Insufficient Memory to", "perform requested operation");
+            return DIR_NOTHING;
+        }
+        scr_save(0, 0, 0, rows - 1, 79, screen.host());
     }
-    scr_save(0, 0, 0, rows - 1, 79, screen.host());
     v.regions = dos_farcalloc(kRegionSlots * sizeof(MouseRegion));
     if (legend_full(v)) {
         input_context.on_plain = legend_plain;
@@ -617,8 +628,12 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
         dir_remembered.top = v.top_index;
         dir_remembered.current = v.current;
     }
-    scr_restore(0, 0, 0, rows - 1, 79, screen.host());
-    dos_farfree(screen);
+    if (in_store) {
+        screen_store_restore(store_area);
+    } else {
+        scr_restore(0, 0, 0, rows - 1, 79, screen.host());
+        dos_farfree(screen);
+    }
     if (!v.op_save.is_null()) dos_farfree(v.op_save);
     if (!v.regions.is_null()) dos_farfree(v.regions);
     cur_set(cursor_row, cursor_col);

@@ -7,6 +7,7 @@
 
 #include "dir_fixture.h"
 #include "browser/change_dir_dialog.h"
+#include "exec/screen_store.h"
 #include "ui/mouse_regions.h"
 
 namespace {
@@ -753,6 +754,39 @@ TEST_F(DirTest, NoMemoryForTheScreenSave) {
     EXPECT_NE(box.find("Insufficient Memory to"), std::string::npos);
     EXPECT_NE(box.find("perform requested operation"), std::string::npos);
     EXPECT_EQ(dir_depth, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With an XMS screen store the list saves the screen there and needs no
+// memory of its own for it, also for the second window.
+class DirStoreTest : public DirTest {
+protected:
+    pc::Settings settings_for_test() override {
+        pc::Settings s;
+        s.xms_kb = 128;
+        return s;
+    }
+};
+
+TEST_F(DirStoreTest, TheScreenGoesToTheStore) {
+    ASSERT_TRUE(screen_store_try('X'));
+    put_file("ST/A.TXT", "x");
+    pattern();
+    std::string before = snapshot();
+    uint16_t seg = 0;
+    std::string second;
+    KeyScript keys;
+    keys.then([&] { ASSERT_EQ(dos_alloc(dos_largest_free(), seg), 0); });
+    keys.key(KEY_TAB).text("T:\\ST").key(KEY_ENTER).then([&] { second = screen_text(1, 44, 9); });
+    keys.key(KEY_TAB).key(KEY_F7);
+    EXPECT_EQ(run("T:\\*.*"), DIR_CREATE);
+    dos_free(seg);
+    EXPECT_EQ(second, "T:\\ST\\*.*");
+    EXPECT_EQ(snapshot(), before);
+    screen_store_release();
 }
 
 }  // namespace
