@@ -143,9 +143,17 @@ bool open_target(const std::string& target, bool write, bool append, ListCopies*
     struct stat st;
     bool exists = stat(host.c_str(), &st) == 0;
     if (!exists && host != "/dev/null" && !dosfs::creatable_name(name)) return false;
-    if (exists && S_ISDIR(st.st_mode)) return false;
-    fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | (append ? O_APPEND : O_TRUNC), 0666);
+    // Only files and devices: a directory cannot take output, and a FIFO
+    // would wait for ever for a reader.
+    if (exists && !S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode)) return false;
+    fd = open(host.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : O_TRUNC),
+              0666);
     if (fd < 0) return false;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        close_fd(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (!exists) {
         size_t slash = host.rfind('/');
         if (slash != std::string::npos) dosfs::listing_forget(slash == 0 ? "/" : host.substr(0, slash));

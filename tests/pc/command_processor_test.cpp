@@ -61,7 +61,12 @@ TEST_F(CommandTest, FailuresAreReportedAndRunNothing) {
         {"ECHO x > *.TXT", "File creation error\r\n"},
         {"ARGS | | UP", "Syntax error\r\n"},
         {"ARGS >", "Syntax error\r\n"},
+        {"ECHO x > FIFO", "File creation error\r\n"},
+        {"CATIN < FIFO", "File not found\r\n"},
+        {"ECHO x > SUB", "File creation error\r\n"},
     };
+    ASSERT_EQ(mkfifo(host("FIFO").c_str(), 0600), 0);
+    make_dir("SUB");
     for (const auto& c : cases) {
         pc::headless()->console_output.clear();
         terminates.clear();
