@@ -203,11 +203,20 @@ int follow_result(int result) {
     switch (result) {
     case BR_REREAD: return STEP_READ;
     case BR_START_OVER: next_dir_mode = DIR_READ; return STEP_START_OVER;
-    case BR_REDRAW_TOP: list_to_top(); return kStayInLoop;
+    case BR_REDRAW_TOP:
+        list_to_top();
+        break;
     case BR_REDRAW:
-    case BR_REDRAW_AT: list_sync_row(); return kStayInLoop;
-    default: return kStayInLoop;
+    case BR_REDRAW_AT:
+        list_sync_row();
+        break;
+    default:
+        return kStayInLoop;
     }
+    // The page is drawn every turn; the bottom line may show totals that
+    // the handler changed under the screen it restored.
+    if (member_list.show_totals) view_legend_plain();
+    return kStayInLoop;
 }
 
 void point_current_member() {

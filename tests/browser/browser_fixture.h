@@ -48,6 +48,7 @@ protected:
         std::memset(config.startup_spec, 0, sizeof config.startup_spec);
     }
     void TearDown() override {
+        kbd_reset();
         pc::headless()->on_starved = nullptr;
         pc::clock_thaw();
         PcTest::TearDown();
@@ -62,6 +63,8 @@ protected:
         pc::process().args = args;
         rt_putenv(("PATH=" + dos("bin")).c_str());
         EXPECT_EQ(change_dir(dos("here").c_str()), 0);
+        // No mouse, no handlers left by an earlier run.
+        kbd_reset();
         script.then([] { throw pc::NoMoreInput{}; });
         RunEnd end;
         try {
