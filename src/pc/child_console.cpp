@@ -186,6 +186,15 @@ void console_session_end() {
         ses.master = ses.slave = -1;
         backend().flush();
     } else {
+        // A shell with job control moves the terminal to its own process
+        // group and may end without giving it back: take it back, or the
+        // next change to the terminal's modes would stop TRUX.
+        if (isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+            struct sigaction old_ttou;
+            set_ignore(SIGTTOU, old_ttou);
+            tcsetpgrp(STDIN_FILENO, getpgrp());
+            sigaction(SIGTTOU, &old_ttou, nullptr);
+        }
         sigaction(SIGINT, &ses.old_int, nullptr);
         sigaction(SIGQUIT, &ses.old_quit, nullptr);
         backend().resume();

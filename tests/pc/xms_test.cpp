@@ -137,7 +137,10 @@ TEST_F(XmsTest, LockedBlockCannotBeFreedOrResized) {
     EXPECT_GE((static_cast<uint32_t>(l.dx) << 16) | l.bx, 0x110000u);
     EXPECT_EQ(call(0x0A00, h).bl(), XMSERR_LOCKED);
     EXPECT_EQ(call(0x0F00, h, 8).bl(), XMSERR_LOCKED);
-    EXPECT_EQ(call(0x0D00, h).ax, 1);
+    for (int i = 1; i < 255; ++i) ASSERT_EQ(call(0x0C00, h).ax, 1);
+    EXPECT_EQ(call(0x0C00, h).bl(), XMSERR_LOCK_OVERFLOW);
+    EXPECT_EQ(call(0x0E00, h).bh(), 255);
+    for (int i = 0; i < 255; ++i) ASSERT_EQ(call(0x0D00, h).ax, 1);
     EXPECT_EQ(call(0x0D00, h).bl(), XMSERR_NOT_LOCKED);
     EXPECT_EQ(call(0x0A00, h).ax, 1);
     EXPECT_EQ(call(0x0100).bl(), XMSERR_NO_HMA);
