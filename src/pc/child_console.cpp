@@ -236,6 +236,24 @@ void console_wait(const pid_t* pids, int* status, size_t n) {
         return;
     }
     int idle = 0;
+    // A handler the output goes through may throw (the test back-end does
+    // when it runs out of keys): the children must not outlive the wait.
+    struct KillLeft {
+        const pid_t* pids;
+        int* status;
+        std::vector<bool>& done;
+        size_t n;
+        bool armed = true;
+        ~KillLeft() {
+            if (!armed) return;
+            for (size_t i = 0; i < n; ++i) {
+                if (done[i]) continue;
+                kill(pids[i], SIGKILL);
+                while (waitpid(pids[i], &status[i], 0) < 0 && errno == EINTR) {
+                }
+            }
+        }
+    } guard{pids, status, done, n};
     while (left > 0) {
         struct pollfd pfd = {ses.master, POLLIN, 0};
         poll(&pfd, 1, kPumpWaitMs);
@@ -252,8 +270,13 @@ void console_wait(const pid_t* pids, int* status, size_t n) {
         }
         backend().flush();
     }
+    guard.armed = false;
     pump_output();
     backend().flush();
+}
+
+void console_reset() {
+    while (ses.depth > 0) console_session_end();
 }
 
 std::string terminal_bytes_of_key(uint16_t key) {

@@ -36,6 +36,15 @@ namespace pc {
 // pair does anything.
 void console_session_begin();
 void console_session_end();
+// Ends any session still open (boot).
+void console_reset();
+// Begins a session for as long as it lives.
+struct ConsoleSession {
+    ConsoleSession() { console_session_begin(); }
+    ~ConsoleSession() { console_session_end(); }
+    ConsoleSession(const ConsoleSession&) = delete;
+    ConsoleSession& operator=(const ConsoleSession&) = delete;
+};
 bool console_windowed();
 // The descriptor children use for their console: the pseudo-terminal's
 // slave side, or -1 when they inherit TRUX's own.

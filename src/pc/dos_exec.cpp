@@ -252,7 +252,7 @@ uint16_t exec_core(const std::string& program, const std::string& tail, const st
     ProgramKind kind = program_kind(program);
     if (kind == ProgramKind::host && access(host.c_str(), X_OK) != 0) return DOSERR_ACCESS_DENIED;
 
-    console_session_begin();
+    ConsoleSession session;
     uint16_t err = 0;
     int code = 0;
     if (kind == ProgramKind::command_processor) {
@@ -270,7 +270,6 @@ uint16_t exec_core(const std::string& program, const std::string& tail, const st
         std::vector<int> codes;
         err = run_host_programs({c}, codes);
     }
-    console_session_end();
     return err;
 }
 
@@ -356,12 +355,27 @@ uint16_t run_command_processor(const std::string& dos_program, const std::string
     if (nesting >= kMaxNesting) return DOSERR_INSUFFICIENT_MEMORY;
     ChildMemory m;
     if (uint16_t e = child_begin(env, dos_program, tail, kCommandProcessorParas, m)) return e;
-    uint16_t parent = dos_get_psp();
-    dos_set_psp(m.psp);
-    ++nesting;
+    struct Running {
+        uint16_t parent = dos_get_psp();
+        ChildMemory& m;
+        bool ended = false;
+        explicit Running(ChildMemory& mem) : m(mem) {
+            dos_set_psp(m.psp);
+            ++nesting;
+        }
+        // Left by a throw from below: the parent is current again and the
+        // memory freed, without an end to report.
+        ~Running() {
+            if (ended) return;
+            --nesting;
+            dos_set_psp(parent);
+            child_free(m);
+        }
+    } running(m);
     code = command_processor_main(tail, env, in_fd, out_fd) & 0xFF;
+    running.ended = true;
     --nesting;
-    dos_set_psp(parent);
+    dos_set_psp(running.parent);
     child_end(m, static_cast<uint8_t>(code), 0);
     return 0;
 }

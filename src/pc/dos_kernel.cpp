@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pc/child_console.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_console.h"
 #include "pc/dos_devices.h"
@@ -103,6 +104,7 @@ void dos_kernel_init() {
     register_code(kernel_entry, kernel_21);
     dos_set_vector(0x21, kernel_entry);
     exec_reset();
+    console_reset();
     // DOS gives a loaded program its handle table in its PSP (the pointer
     // at 34h that a resident program copies); make TRUX's now.
     uint16_t info = 0;

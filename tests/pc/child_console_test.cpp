@@ -1,6 +1,9 @@
 #include "pc/child_console.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <filesystem>
 
@@ -146,6 +149,21 @@ TEST_F(WindowedChildTest, WithoutTheWindowTheTerminalIsHandedOver) {
     EXPECT_TRUE(suspended_during);
     EXPECT_FALSE(pc::headless()->suspended);
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(WindowedChildTest, AThrowingHandlerLeavesNoChildBehind) {
+    script("bin/stuck", "printf Z; exec sleep 100");
+    FarPtr h = pc::trux_code_address();
+    pc::register_code(h, [](Regs& r) {
+        if (r.al() == 'Z') throw pc::NoMoreInput{};
+    });
+    dos_set_vector(0x29, h);
+    EXPECT_THROW(rt_spawn("STUCK", ""), pc::NoMoreInput);
+    EXPECT_LT(waitpid(-1, nullptr, WNOHANG), 0);   // nothing left to wait for
+    // The next run opens its own console afresh.
+    dos_set_vector(0x29, pc::kernel_console_entry());
+    EXPECT_EQ(rt_spawn("RC", "2"), 2);
+    EXPECT_FALSE(pc::headless()->suspended);
 }
 
 TEST_F(WindowedChildTest, BashShowsTheDosPromptAndExitReturns) {
