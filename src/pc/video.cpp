@@ -52,6 +52,11 @@ struct Hardware {
     uint32_t status_reads = 0;
     bool ext_on = false;
     uint8_t ext_mode = kExtStandardMode;
+    // System-board ports, as plain latches: the interrupt controller's mask
+    // (21h), the keyboard data (60h) and control (61h) ports.
+    uint8_t pic_mask = 0;
+    uint8_t keyboard_data = 0;
+    uint8_t keyboard_control = 0;
 };
 Hardware hw;
 
@@ -559,7 +564,13 @@ void int10(Regs& r) {
 
 void io_out(uint16_t port, uint8_t value) {
     uint16_t crt = pc::crt_base();
-    if (port == crt) {
+    if (port == 0x21) {
+        pc::hw.pic_mask = value;
+    } else if (port == 0x60) {
+        pc::hw.keyboard_data = value;
+    } else if (port == 0x61) {
+        pc::hw.keyboard_control = value;
+    } else if (port == crt) {
         pc::hw.crt_index = static_cast<uint8_t>(value & 0x1F);
     } else if (port == crt + 1) {
         pc::hw.crt[pc::hw.crt_index] = value;
@@ -571,6 +582,9 @@ void io_out(uint16_t port, uint8_t value) {
 
 uint8_t io_in(uint16_t port) {
     uint16_t crt = pc::crt_base();
+    if (port == 0x21) return pc::hw.pic_mask;
+    if (port == 0x60) return pc::hw.keyboard_data;
+    if (port == 0x61) return pc::hw.keyboard_control;
     if (port == crt) return pc::hw.crt_index;
     if (port == crt + 1) return pc::hw.crt[pc::hw.crt_index];
     if (port == crt + 6) {

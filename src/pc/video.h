@@ -39,7 +39,13 @@ bool bios_display_combination(uint8_t& active, uint8_t& alternate);
 void int10(Regs& r);
 
 // Port I/O the screen code uses: the CRT controller index/data ports and the
-// CGA status port 3DAh (bit 0 toggles as retraces come and go).
+// CGA status port 3DAh (bit 0 toggles as retraces come and go). Also the
+// system-board ports the swapping executor touches, as plain latches that
+// read back what was last written: the interrupt controller's mask (21h),
+// the keyboard data port (60h: the model's keyboard has no controller, so
+// the scan code a keyboard interrupt handler reads is whatever was put
+// there) and the keyboard control port (61h). End-of-interrupt writes to
+// 20h are taken and ignored.
 void io_out(uint16_t port, uint8_t value);
 uint8_t io_in(uint16_t port);
 
