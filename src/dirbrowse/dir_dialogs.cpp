@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dirbrowse/dir_view.h"
+#include "exec/run_program.h"
 #include "pc/dos_files.h"
 #include "startup/config.h"
 #include "startup/config_block.h"
@@ -285,6 +286,19 @@ int dir_key_run_program(DirView& v, int) {
         key = history_edit_line(HIST_COMMAND, 6, 1, 0, "OPTIONAL PROGRAM PARMS->", parms, 80, colour);
     }
     if (key == KEY_ESC) return DA_NONE;
-    not_available_yet("Execute current file");
+    char command[kDirSpecSize + 80];
+    buf_format(command, sizeof command, "%s %s", name, parms);
+    char here[kDirSpecSize];
+    current_dir(here, sizeof here);
+    int cursor_row = 0, cursor_col = 0;
+    int hidden = cur_get(cursor_row, cursor_col);
+    change_dir(v.parts.dir);
+    cur_show(CURSOR_UNDERLINE);
+    run_program(command, cfg().page_for_shell == 'Y' ? EXEC_SWITCH : EXEC_SPAWN, SETUP_CLEAR);
+    scr_puts(0, 0, cfg().dos_screen_colour, "[TRUX] Press any key to continue.");
+    kbd_get(&input_context, KBD_NORMAL);
+    change_dir(here);
+    cur_set(cursor_row, cursor_col);
+    if (hidden) cur_hide();
     return DA_NONE;
 }

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "dirbrowse/dir_view.h"
+#include "exec/run_program.h"
 #include "filemgmt/tree.h"
 #include "pc/dos_files.h"
 #include "startup/config.h"
 #include "startup/config_block.h"
+#include "startup/startup.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
 #include "ui/msgbox.h"
@@ -35,6 +37,17 @@ int delete_file(const char* path) {
     return dos_delete(path) == 0 ? 0 : 1;
 }
 
+// F4 on a file: with 4DOS or NDOS as the command processor its "del" takes
+// the file's description with it; the file must be gone afterwards.
+int delete_one_file(const char* path) {
+    if (!four_dos_present) return delete_file(path);
+    dos_set_attr(path, ATTR_ARCHIVE);
+    char command[kDirSpecSize + 8];
+    buf_format(command, sizeof command, "del %s", path);
+    run_program(command, dir_program_exec_type, 0);
+    return file_exists(path) ? 1 : 0;
+}
+
 }  // namespace
 
 int dir_key_delete(DirView& v, int key) {
@@ -57,7 +70,7 @@ int dir_key_delete(DirView& v, int key) {
     if (answer != 'Y' && answer != 'y') return DA_NONE;
     char path[kDirSpecSize];
     dir_entry_path(v, *e, path);
-    int failed = dir_is_directory(*e) ? (dos_rmdir(path) != 0) : delete_file(path);
+    int failed = dir_is_directory(*e) ? (dos_rmdir(path) != 0) : delete_one_file(path);
     if (failed) {
         msg_error("FILE/DIR COULD NOT BE DELETED.", "");
         return DA_NONE;

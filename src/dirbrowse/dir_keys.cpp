@@ -7,6 +7,7 @@
 
 #include "browser/change_dir_dialog.h"
 #include "dirbrowse/dir_view.h"
+#include "exec/dos_shell.h"
 #include "filemgmt/tree.h"
 #include "pc/runtime.h"
 #include "startup/config.h"
@@ -141,8 +142,7 @@ int key_change_dir(DirView& v, int) {
 }
 
 int key_dos_shell(DirView&, int key) {
-    if (cfg().dos_shell_allowed == 'N') return DA_NONE;
-    not_available_yet(key == KEY_ALT_F1 + 9 ? "Exit to DOS to EXT DIR" : "Temporary exit to DOS");
+    dos_shell(key == KEY_ALT_F1 + 9);
     return DA_NONE;
 }
 

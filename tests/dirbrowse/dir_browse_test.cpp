@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dir_fixture.h"
 #include "browser/change_dir_dialog.h"
 #include "exec/screen_store.h"
+#include "ui/fake_mouse.h"
 #include "ui/mouse_regions.h"
 
 namespace {
@@ -787,6 +789,63 @@ TEST_F(DirStoreTest, TheScreenGoesToTheStore) {
     EXPECT_EQ(second, "T:\\ST\\*.*");
     EXPECT_EQ(snapshot(), before);
     screen_store_release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirTest, F5RunsTheProgramInItsDirectory) {
+    put_file("PRG/RUN.EXE", "#!/bin/sh\necho \"$1 $2\" > ran.txt\n");
+    put_file("PRG/DATA.TXT", "x");
+    std::filesystem::permissions(scratch + "/PRG/RUN.EXE", std::filesystem::perms::owner_all);
+    std::string window, after;
+    KeyScript keys;
+    // .., RUN.EXE, DATA.TXT: F5 on a text file does nothing.
+    keys.key(KEY_DOWN).key(KEY_DOWN).key(KEY_F5).key(KEY_UP).key(KEY_F5).then([&] { window = screen_text(5, 0, 80) + screen_text(6, 0, 80); });
+    keys.text("one two").key(KEY_ENTER).then([&] { after = screen_text(0, 0, 33); }).key(' ');
+    keys.key(KEY_F5).key(KEY_ESC).key(KEY_F7);
+    EXPECT_EQ(run("T:\\PRG\\*.*"), DIR_CREATE);
+    EXPECT_NE(window.find("ENTER PROGRAMS PARMS"), std::string::npos);
+    EXPECT_NE(window.find("OPTIONAL PROGRAM PARMS->"), std::string::npos);
+    EXPECT_EQ(after, "[TRUX] Press any key to continue.");
+    std::ifstream ran(scratch + "/PRG/ran.txt");
+    std::string line;
+    std::getline(ran, line);
+    EXPECT_EQ(line, "one two");
+    char cwd[68] = "";
+    dos_get_cwd(0, cwd);
+    EXPECT_STREQ(cwd, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DirTest, MouseClicksBecomeTheListsKeys) {
+    for (const char* f : {"A.TXT", "B.TXT", "C.TXT"}) put_file(std::string("MS/") + f, "x");
+    FakeMouse::install();
+    auto click = [](KeyScript& k, int r, int c) { k.then([=] { FakeMouse::click(r, c); }).pause(); };
+    std::vector<std::string> seen;
+    KeyScript keys;
+    // .., A, B, C on rows 2-5.
+    click(keys, 4, 10);
+    keys.then([&] { seen.push_back(current()); });
+    click(keys, 3, 0);   // the tag column: move there and toggle
+    keys.then([&] { seen.push_back(current() + (entry("A.TXT")->state == FILE_TAGGED ? " tagged" : "")); });
+    click(keys, 24, 60);   // "F9=SRT" on the legend
+    keys.then([&] { seen.push_back(screen_text(5, 0, 80).find("Sort by Name") != std::string::npos ? "sort" : "-"); });
+    keys.key(KEY_ESC);
+    click(keys, 21, 3);   // the zoom button
+    keys.then([&] { seen.push_back(ch(1, 79) == 0xB8 ? "zoomed" : "-"); });
+    click(keys, 5, 10);
+    click(keys, 5, 10);   // on the highlighted row: Enter
+    EXPECT_EQ(run("T:\\MS\\*.*"), DIR_CHOSEN);
+    EXPECT_EQ(seen, (std::vector<std::string>{"B.TXT", "A.TXT tagged", "sort", "zoomed"}));
+    EXPECT_STREQ(dir_chosen_file, "T:\\MS\\C.TXT");
+    input_context = InputContext{};
+    kbd_mouse_read = nullptr;
+    kbd_mouse_to_key = nullptr;
 }
 
 }  // namespace
