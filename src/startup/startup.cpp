@@ -6,6 +6,7 @@
 #include "archive/member_table.h"
 #include "archive/readers.h"
 #include "exec/screen_store.h"
+#include "exec/swap.h"
 #include "filemgmt/tree.h"
 #include "pc/backend.h"
 #include "pc/dos_clock.h"
@@ -642,6 +643,9 @@ int startup_init() {
 
     // 10-11.
     make_work_dir();
+    swap_allow_ems(swap_ems_allowed);
+    swap_allow_xms(swap_xms_allowed);
+    swap_restore_directory(1);
 
     // 12. The default file mask and the work-directory wildcard.
     split_spec(cfg().startup_spec, default_mask_name, default_mask_ext);
