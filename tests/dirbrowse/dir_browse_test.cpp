@@ -849,3 +849,28 @@ TEST_F(DirTest, MouseClicksBecomeTheListsKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DirTest, RereadMakeDirAndWriteConfiguration) {
+    put_file("MK/A.TXT", "x");
+    std::vector<std::string> seen;
+    auto listed = [&] {
+        std::string s;
+        for (int r = first_row(); r < first_row() + 4; ++r) s += shown_name(r, 0) + " ";
+        seen.push_back(s);
+    };
+    KeyScript keys;
+    keys.then([&] { put_file("MK/B.TXT", "x"); });
+    keys.key(KEY_ALT_R).then(listed);
+    keys.key(KEY_CTRL_F1 + 3).text("T:\\MK\\NEW\\DEEP").key(KEY_ENTER).then(listed);
+    keys.key(KEY_ALT_W).key(KEY_F7);
+    ASSERT_EQ(change_dir("T:\\MK"), 0);
+    run("T:\\MK\\*.*");
+    EXPECT_EQ(seen, (std::vector<std::string>{".. A.TXT B.TXT  ", ".. NEW A.TXT B.TXT "}));
+    EXPECT_TRUE(host_exists("MK/NEW/DEEP"));
+    // Alt-W writes trux.cfg into the current directory.
+    EXPECT_EQ(std::filesystem::file_size(scratch + "/MK/trux.cfg"), sizeof(ConfigBlock));
+}
+
+}  // namespace
