@@ -24,6 +24,7 @@
 #include "pc/interrupts.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/multiplex.h"
 #include "pc/runtime.h"
 #include "pc/video.h"
 #include "pc/xms.h"
@@ -288,6 +289,116 @@ INSTANTIATE_TEST_SUITE_P(Storages, SwapStorageTest,
                                            // Too little of either: both attempts fail cleanly.
                                            StorageCase{"disk", 64, 64, true, true}),
                          [](const auto& info) { return std::string(info.param.name) + std::to_string(info.index); });
+
+// Driver failures: the drivers are wrapped so that one chosen call fails.
+struct DriverFault {
+    const char* name;
+    unsigned xms_kb, ems_kb;
+    bool xms_move;        // else an EMS mapping
+    bool while_reading;   // else while writing (the second call)
+    const char* storage;  // where the image ends up; null: TRUX ends
+    const char* fatal;    // the fatal message
+};
+
+void PrintTo(const DriverFault& c, std::ostream* os) { *os << c.name; }
+
+class SwapDriverFaultTest : public SwapTest, public ::testing::WithParamInterface<DriverFault> {
+protected:
+    void wrap_drivers() {
+        FarPtr xms = pc::rom_code_address();
+        pc::register_code(xms, [this](Regs& r) {
+            if (r.ah() == 0x0B && fail_call(true)) {
+                r.ax = 0;
+                r.set_bl(XMSERR_PARITY);
+                return;
+            }
+            xms_driver_call(r);
+        });
+        pc::multiplex_register(0x43, [xms](Regs& r) {
+            if (r.al() != 0x10) return false;
+            r.es = xms.seg;
+            r.bx = xms.off;
+            return true;
+        });
+        // The manager's own segment, so that the wrapper passes its check.
+        FarPtr real = dos_get_vector(0x67), ems(pc::kEmsDriverSeg, 0x0040);
+        pc::register_code(ems, [this, real](Regs& r) {
+            if (r.ah() == 0x44 && r.bx != 0xFFFF && fail_call(false)) {
+                r.set_ah(EMSERR_LOGICAL_PAGE);
+                return;
+            }
+            chain(real, r);
+        });
+        dos_set_vector(0x67, ems);
+    }
+    bool fail_call(bool xms_move) {
+        if (xms_move != GetParam().xms_move || !armed) return false;
+        if (++calls < fail_at) return false;
+        armed = false;
+        return true;
+    }
+    bool armed = false;
+    int calls = 0, fail_at = 2;
+};
+
+TEST_P(SwapDriverFaultTest, FailedMoveTriesTheNextStorageOrEndsTrux) {
+    const DriverFault& c = GetParam();
+    pc::Settings s;
+    s.xms_kb = c.xms_kb;
+    s.ems_kb = c.ems_kb;
+    start(s);
+    swap_allow_xms(1);
+    swap_allow_ems(1);
+    wrap_drivers();
+    if (c.while_reading) {
+        fail_at = 1;
+        during = [this] { armed = true; };
+    } else {
+        armed = true;
+    }
+    std::vector<uint8_t> before = snapshot();
+    std::string storage = "none";
+    auto during_run = during;
+    during = [&, during_run] {
+        if (during_run) during_run();
+        storage = swap_state.storage == STORAGE_XMS ? "xms" : swap_state.storage == STORAGE_EMS ? "ems" : "disk";
+    };
+    try {
+        EXPECT_EQ(swap_run("T:\\", 0, "T:\\RC 1"), 0);
+        EXPECT_NE(c.storage, nullptr) << "the run should have ended TRUX";
+        if (c.storage) {
+            EXPECT_EQ(storage, c.storage);
+        }
+        expect_restored(before);
+    } catch (const pc::ProcessExit& e) {
+        EXPECT_EQ(c.storage, nullptr) << "TRUX ended";
+        EXPECT_EQ(e.code, SWAP_FATAL_EMS);
+        EXPECT_EQ(console(), std::string("\r\nFATAL ERROR: ") + c.fatal);
+    }
+    EXPECT_FALSE(armed) << "the fault was not reached";
+    // Whatever happened, no XMS or EMS memory is left taken.
+    if (c.xms_kb) {
+        Regs r;
+        r.ax = 0x0800;
+        xms_driver_call(r);
+        EXPECT_EQ(r.ax, c.xms_kb);
+    }
+    if (c.ems_kb) {
+        Regs r;
+        r.ax = 0x4200;
+        int67(r);
+        EXPECT_EQ(r.bx, c.ems_kb / 16);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SwapDriverFaultTest,
+    ::testing::Values(DriverFault{"XmsWriteThenEms", 1024, 1024, true, false, "ems", nullptr},
+                      DriverFault{"XmsWriteThenDisk", 1024, 0, true, false, "disk", nullptr},
+                      DriverFault{"EmsWriteThenDisk", 0, 1024, false, false, "disk", nullptr},
+                      DriverFault{"XmsRead", 1024, 0, true, true, nullptr, "Unable to read XMS!"},
+                      DriverFault{"EmsRead", 0, 1024, false, true, nullptr, "Unable to read EMS!"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SwapTest, MemoryFileIsListedByTheChildAndGoneAfterwards) {
     std::vector<uint8_t> before = snapshot();
