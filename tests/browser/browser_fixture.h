@@ -16,6 +16,7 @@
 #include "browser/browser_state.h"
 #include "browser/main_loop.h"
 #include "browser/member_list.h"
+#include "dirbrowse/dir_browse.h"
 #include "pc/backend.h"
 #include "pc/dos_clock.h"
 #include "pc/dos_files.h"
@@ -63,8 +64,11 @@ protected:
         pc::process().args = args;
         rt_putenv(("PATH=" + dos("bin")).c_str());
         EXPECT_EQ(change_dir(dos("here").c_str()), 0);
-        // No mouse, no handlers left by an earlier run.
+        // No mouse, no handlers left by an earlier run, and no directory
+        // browser still counted open by a run that ended inside it.
         kbd_reset();
+        dir_depth = 0;
+        dir_mode_flag = ' ';
         script.then([] { throw pc::NoMoreInput{}; });
         RunEnd end;
         try {

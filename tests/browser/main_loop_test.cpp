@@ -12,6 +12,7 @@
 #include "browser/key_table.h"
 #include "dirbrowse/dir_browse.h"
 #include "ui/menu.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -102,6 +103,222 @@ TEST_F(BrowserTest, MissingArchiveIsReportedOnTheConsoleAndEndsTheProgram) {
     RunEnd e = run({"gone.zip"}, k);
     EXPECT_TRUE(e.exited);
     EXPECT_NE(pc::headless()->console_output.find("T:\\HERE\\GONE.ZIP not found."), std::string::npos);
+}
+
+// ---- Reading the archive ----------------------------------------------------------------
+
+TEST_F(BrowserTest, ReadFailuresShowTheirMessageThenTheViewerAndEnd) {
+    std::vector<ZipEntry> dirs;
+    for (int i = 0; i < 11; ++i) dirs.push_back(zip_entry("D" + std::to_string(i) + "/F.TXT", "f"));
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<const char*> boxes;   // the texts of the boxes in turn
+    } cases[] = {
+        {"damaged ZIP", std::string("PK\3\4") + std::string(40, '\xEE'), {"This operation is not available"}},
+        {"no archive at all", "Just some text.\r\n", {"This operation is not available"}},
+        {"unconfigured kind",
+         arj_archive({arj_entry("A.TXT", "a")}),
+         {"TRUX has not been confiured to", "This operation is not available"}},
+        {"directory names beyond the table", zip_archive(dirs),
+         {"Contains to many directory names", "This operation is not available"}},
+        {"no members", zip_archive({}), {"No file found in Compr file or"}},
+    };
+    config.arj_program[0] = 0;
+    config.dir_name_slots = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_file(here("x.zip"), c.bytes);
+        KeyScript k;
+        std::vector<std::string> seen;
+        for (size_t i = 0; i < c.boxes.size(); ++i)
+            k.then([&] { seen.push_back(row_text(1) + row_text(2)); }).key(KEY_ENTER);
+        RunEnd e = run({"x.zip"}, k);
+        EXPECT_TRUE(e.exited) << "the program ends after a failed read at the top level";
+        ASSERT_EQ(seen.size(), c.boxes.size());
+        for (size_t i = 0; i < seen.size(); ++i) EXPECT_NE(seen[i].find(c.boxes[i]), std::string::npos) << seen[i];
+        boot(pc::Settings{});
+    }
+}
+
+TEST_F(BrowserTest, FullTableIsReportedAndThePartListShown) {
+    config.members_per_archive = 10;
+    put_file(here("a.zip"), numbered_zip(15));
+    KeyScript k;
+    std::string box;
+    std::vector<std::string> names;
+    k.then([&] { box = row_text(1) + row_text(2) + row_text(3); })
+        .key(KEY_ENTER)
+        .then([&] { names = shown_names(); });
+    run({"a.zip"}, k);
+    EXPECT_NE(box.find("Compressed filename area full."), std::string::npos);
+    EXPECT_NE(box.find("Could not read all filenames."), std::string::npos);
+    EXPECT_NE(box.find("Press any key to continue"), std::string::npos);
+    EXPECT_EQ(names.size(), 9u);   // capacity - 1
+    EXPECT_EQ(names.back(), "F009");
+}
+
+TEST_F(BrowserTest, FailedReadInTheDirectoryBrowserGoesBackToTheList) {
+    rt_putenv(("TRUXWORK=" + dos("work")).c_str());
+    std::memcpy(config.startup_spec, "$.$", 4);
+    put_file(here("bad.zip"), std::string("PK\3\4") + std::string(40, '\xEE'));
+    put_file(here("good.zip"), zip_archive({zip_entry("README.TXT", "r")}));
+    KeyScript k;
+    std::string box;
+    char flag_after = 0;
+    std::string opened, back_on;
+    int back_attr = -1;
+    // The list: "..", BAD.ZIP, GOOD.ZIP.
+    k.key(KEY_DOWN).key(KEY_ENTER)
+        .then([&] { box = row_text(1) + row_text(2); })
+        .key(KEY_ENTER)
+        .then([&] { flag_after = dir_mode_flag; })
+        .key(KEY_DOWN).key(KEY_ENTER)
+        .then([&] { opened = archive_path; })
+        .key(KEY_ESC)
+        .then([&] {
+            flag_after = static_cast<char>(dir_mode_flag == 'F' ? 'B' : 0);
+            back_on = screen_text(4, 2, 8);
+            back_attr = screen_attr(4, 2);
+        });
+    RunEnd e = run({}, k);
+    EXPECT_TRUE(e.script_done);
+    EXPECT_NE(box.find("This operation is not available"), std::string::npos) << box;
+    EXPECT_EQ(opened, "T:\\HERE\\GOOD.ZIP");
+    EXPECT_EQ(flag_after, 'B') << "Esc goes back to the directory list";
+    EXPECT_EQ(back_on, "GOOD    ") << "on the archive just left";
+    EXPECT_EQ(back_attr, cfg().selection_colour & 0xFF);
+}
+
+// ---- Keys of the loop ------------------------------------------------------------------
+
+TEST_F(BrowserTest, QuitKeysEndTheProgramExceptWhileRecording) {
+    put_file(here("a.zip"), numbered_zip(3));
+    std::filesystem::create_directories(scratch + "/out");
+    {
+        KeyScript k;
+        k.key(KEY_ALT_Q);
+        RunEnd e = run({"a.zip"}, k);
+        EXPECT_TRUE(e.exited);
+        EXPECT_EQ(e.code, 0);
+    }
+    {
+        // Alt-6 starts recording; Alt-Q and Ctrl-X are refused until it stops.
+        KeyScript k;
+        bool alive = false;
+        k.key(KEY_ALT_6).key(KEY_ALT_Q).key(KEY_CTRL_X).then([&] { alive = true; }).key(KEY_ALT_6).key(KEY_CTRL_X);
+        RunEnd e = run({"/E" + dos("out"), "a.zip"}, k);
+        EXPECT_TRUE(alive);
+        EXPECT_TRUE(e.exited);
+        char cwd[68] = "";
+        dos_get_cwd(0, cwd);
+        EXPECT_STREQ(cwd, "OUT") << "Ctrl-X leaves the user in the extraction directory";
+    }
+}
+
+TEST_F(BrowserTest, MenuBarPushesKeysAndRunsActions) {
+    put_file(here("a.zip"), numbered_zip(3));
+    KeyScript k;
+    int tagged = -1;
+    // Tag: B is "^-SPACE Tag all files"; Quit: B is "~-Q Exit Program".
+    k.text("/").text("t").text("b").then([&] { tagged = member_list.tagged_count; }).text("\\").text("q").text("b");
+    RunEnd e = run({"a.zip"}, k);
+    EXPECT_EQ(tagged, 3);
+    EXPECT_TRUE(e.exited);
+}
+
+TEST_F(BrowserTest, SpannedBackupSetsRefuseTheFlaggedKeys) {
+    put_file(here("a.zip"), std::string("PK\7\x08") + zip_archive({zip_entry("A.TXT", "a")}, "", 4));
+    KeyScript k;
+    std::vector<std::string> boxes;
+    auto box = [&] { boxes.push_back(row_text(1) + row_text(2)); };
+    k.text("a").then(box).key(KEY_ENTER).key(KEY_F9).then(box).key(KEY_ENTER).text("e").then(box).key(KEY_ENTER);
+    run({"a.zip"}, k);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].find("Not supported for spanned ZIP files."), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("Not supported for spanned ZIP files."), std::string::npos) << boxes[1];
+    EXPECT_NE(boxes[2].find("This operation is not available"), std::string::npos) << boxes[2];
+    EXPECT_NE(boxes[2].find("Extract highlighted file"), std::string::npos) << boxes[2];
+}
+
+TEST_F(BrowserTest, HandlersRunWithTheirTopicAndCurrentMemberAndTheScreenComesBack) {
+    put_file(here("a.zip"), numbered_zip(5));
+    static std::string topic, member, screen_during;
+    topic.clear();
+    member.clear();
+    KeyHandler saved = key_table_find('I')->handler;
+    key_table_set_handler('I', [] {
+        topic = current_help_topic;
+        member = current_member ? current_member->name : "";
+        change_dir("T:\\");
+        scr_clear(0x07);
+        return 0;
+    });
+    KeyScript k;
+    std::string before, after, after_topic, after_cwd;
+    k.key(KEY_DOWN).key(KEY_DOWN).then([&] { before = row_text(6); }).text("i").then([&] {
+        after = row_text(6);
+        after_topic = current_help_topic;
+        char cwd[68] = "";
+        dos_get_cwd(0, cwd);
+        after_cwd = cwd;
+    });
+    run({"a.zip"}, k);
+    key_table_set_handler('I', saved);
+    EXPECT_EQ(topic, "i");
+    EXPECT_EQ(member, "F003.TXT");
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(after_topic, "main");
+    EXPECT_EQ(after_cwd, "HERE");
+}
+
+TEST_F(BrowserTest, ChangeDirectoryOpensAnotherArchive) {
+    put_file(here("a.zip"), numbered_zip(2));
+    put_file("other/b.zip", zip_archive({zip_entry("OTHER.TXT", "o")}));
+    KeyScript k;
+    std::string opened;
+    std::vector<std::string> names;
+    k.key(KEY_F2).text(dos("other") + "\\b.zip").key(KEY_ENTER).then([&] {
+        opened = archive_path;
+        names = shown_names();
+    });
+    run({"a.zip"}, k);
+    EXPECT_EQ(opened, dos("other") + "\\B.ZIP");
+    EXPECT_EQ(names, std::vector<std::string>{"OTHER"});
+}
+
+TEST_F(BrowserTest, KeyTableHoldsEveryCommandKeyOnceInOrder) {
+    struct Row {
+        int key;
+        const char* topic;
+        int flag;
+    } want[] = {
+        {'A', "a", 1}, {'D', "d", 1}, {'E', "e", 0}, {'F', "f", 1}, {'G', "g", 0}, {'I', "i", 0}, {'M', "m", 1},
+        {'O', "o", 0}, {'P', "p", 0}, {'R', nullptr, 1}, {'S', "sfts", 1}, {'s', "s", 1}, {'T', "t", 1},
+        {'U', "u", 1}, {'V', "v", 0}, {'Z', "z", 0}, {'$', "avol", 0}, {0x11E, "alta", 1}, {0x130, "altb", 0},
+        {0x12E, "altc", 1}, {0x120, "altd", 0}, {0x112, "alte", 0}, {0x121, "altf", 1}, {0x122, "altg", 0},
+        {0x117, "alti", 1}, {0x132, "altm", 1}, {0x131, "altn", 0}, {0x118, "alto", 1}, {0x116, "altu", 1},
+        {0x119, "altp", 0}, {0x110, "q", 0}, {0x11F, "alts", 0}, {0x113, "altr", 1}, {0x12F, "altv", 1},
+        {0x12D, "altx", 0}, {0x115, "alty", 1}, {0x12C, "altz", 1}, {0x178, "alt1", 0}, {0x17B, "vol", 0},
+        {0x1FA, "main", 0}, {0x01, "main", 0}, {0x04, "ctld", 1}, {0x05, "ctle", 0}, {0x06, "mcf", 0},
+        {0x10, "print", 0}, {0x11, "v", 0}, {0x13, "ctls", 1}, {0x14, "ctlt", 1}, {0x15, "ctlu", 0},
+        {0x16, "ctlv", 1}, {0x19, "ctly", 0}, {0x18, "ctlx", 0}, {0x139, "ctlsp", 0}, {0x153, "d", 1},
+        {0x0D, "v", 0}, {0x10A, "v", 0}, {0x144, "f10", 0}, {0x171, "f10", 0}, {0x141, "c", 0},
+        {0x142, "f8", 1}, {0x143, "f9", 1}, {0x170, "af9", 1}, {0x09, nullptr, 0}, {0x169, nullptr, 1},
+        {0x16F, "uue", 1}, {0x165, "uue", 1},
+    };
+    size_t n = 0;
+    while (browser_keys[n].key != 0) ++n;
+    ASSERT_EQ(n, std::size(want));
+    for (size_t i = 0; i < n; ++i) {
+        const KeyTableRow& r = browser_keys[i];
+        EXPECT_EQ(r.key, want[i].key) << i;
+        EXPECT_STREQ(r.topic ? r.topic : "", want[i].topic ? want[i].topic : "") << i;
+        EXPECT_EQ(r.spanned_refused, want[i].flag) << i;
+        EXPECT_TRUE(r.what && r.what[0]) << i;
+        EXPECT_EQ(key_table_find(r.key), &r) << "key " << r.key << " occurs once";
+    }
+    EXPECT_EQ(key_table_find(0x1234), nullptr);
 }
 
 }  // namespace
