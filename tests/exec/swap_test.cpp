@@ -672,22 +672,43 @@ TEST_F(SwapTest, MemoryFilePlaceAndStatusFollowTheDirectoryList) {
 
 // ---- the memory file lost while the child runs ----
 
-TEST_F(SwapTest, MissingMemoryFilePromptsUntilItIsBackThenReadsIt) {
-    put_file("LOSE.BAT", std::string("@cp T:\\") + kClockName + " T:\\KEEP.BIN\r\n@rm T:\\" + kClockName + "\r\n");
-    std::vector<uint8_t> before = snapshot();
-    int prompts = 0;
-    pc::headless()->on_starved = [&] {
-        if (++prompts == 2) std::filesystem::rename(scratch + "/KEEP.BIN", scratch + "/" + kClockName);
-        pc::key_stuff(0x1372);   // 'r': retry
+TEST_F(SwapTest, LostMemoryFilePromptsForTheDiskUntilItIsBackThenReadsIt) {
+    struct Case {
+        const char* name;
+        const char* list;
+        char drive;
+    } cases[] = {
+        {"deleted by the child", "T:\\", 'T'},
+        {"floppy taken out", "A:\\", 'A'},   // the drive's critical error is answered Fail
     };
-    EXPECT_EQ(swap_run("T:\\", 0, "T:\\LOSE.BAT"), 0);
-    EXPECT_EQ(prompts, 2);
-    std::string prompt =
-        "\r\nPlease insert the disk with the memory file in drive T:\r\n"
-        "Press ESCape to abort, or any other key to retry\r\n";
-    EXPECT_EQ(console(), prompt + prompt);
-    EXPECT_FALSE(exists(kClockName));
-    expect_restored(before);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start();
+        std::string floppy = scratch + "/FLOPPY";
+        std::filesystem::create_directories(floppy);
+        pc::map_drive('A', floppy);
+        std::string file = c.drive == 'A' ? floppy + "/" + kClockName : scratch + "/" + kClockName;
+        std::string keep = scratch + "/KEEP.BIN";
+        put_file("LOSE.BAT", std::string("@cp T:\\") + kClockName + " T:\\KEEP.BIN\r\n@rm T:\\" + kClockName + "\r\n");
+        std::vector<uint8_t> before = snapshot();
+        if (c.drive == 'A') during = [] { pc::map_drive('A', ""); };
+        int prompts = 0;
+        pc::headless()->on_starved = [&] {
+            if (++prompts == 2) {
+                if (c.drive == 'A') pc::map_drive('A', floppy);
+                else std::filesystem::rename(keep, file);
+            }
+            pc::key_stuff(0x1372);   // 'r': retry
+        };
+        EXPECT_EQ(swap_run(c.list, 0, c.drive == 'A' ? "T:\\RC 1" : "T:\\LOSE.BAT"), 0);
+        pc::headless()->on_starved = nullptr;
+        EXPECT_EQ(prompts, 2);
+        std::string prompt = std::string("\r\nPlease insert the disk with the memory file in drive ") + c.drive +
+                             ":\r\nPress ESCape to abort, or any other key to retry\r\n";
+        EXPECT_EQ(console(), prompt + prompt);
+        EXPECT_FALSE(std::filesystem::exists(file));
+        expect_restored(before);
+    }
 }
 
 TEST_F(SwapTest, EscapeAtTheInsertDiskPromptEndsTruxWithTheMemoryFileMissing) {
