@@ -874,3 +874,19 @@ TEST_F(DirTest, RereadMakeDirAndWriteConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DirTest, MenuBarItemsPushTheirKeys) {
+    put_file("MB/A.TXT", "x");
+    std::string bar;
+    KeyScript keys;
+    // "Misc", then its sixth item "F7 Create new COMPRESS file".
+    keys.key(KEY_DOWN).key('/').then([&] { bar = screen_text(0, 0, 80); }).text("M").text("F");
+    EXPECT_EQ(run("T:\\MB\\*.*"), DIR_CREATE);
+    EXPECT_NE(bar.find("View"), std::string::npos);
+    EXPECT_NE(bar.find("4dos"), std::string::npos);
+    EXPECT_STREQ(dir_chosen_file, "T:\\MB\\A.TXT");   // what the menu's actions work on
+}
+
+}  // namespace
