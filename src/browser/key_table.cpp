@@ -2,6 +2,7 @@
 
 #include "browser/member_list.h"
 #include "dirbrowse/dir_browse.h"
+#include "exec/dos_shell.h"
 #include "pc/runtime.h"
 #include "startup/startup.h"
 #include "ui/kbd.h"
@@ -14,6 +15,15 @@ int direction_dialog() { return list_direction_dialog(); }
 int tag_all() { return list_tag_all(); }
 int untag_all() { return list_untag_all(); }
 int short_menu() { return dir_short_menu(true); }
+// The shell leaves the screen cleared; the browser puts its own back.
+int shell() {
+    dos_shell(false);
+    return 1;
+}
+int shell_in_extraction_dir() {
+    dos_shell(true);
+    return 1;
+}
 
 constexpr int KEY_CTRL_D = 0x04;
 constexpr int KEY_CTRL_E = 0x05;
@@ -102,8 +112,8 @@ KeyTableRow browser_keys[] = {
     {KEY_DEL, nullptr, "d", 1, "Delete current/tag file(s)"},
     {KEY_ENTER, nullptr, "v", 0, "View a file"},
     {KEY_CTRL_ENTER, nullptr, "v", 0, "Alternate File Viewer"},
-    {KEY_F10, nullptr, "f10", 0, "Temporary Exit to DOS"},
-    {KEY_ALT_F10, nullptr, "f10", 0, "Temp Exit to DOS to Ext. Dir"},
+    {KEY_F10, shell, "f10", 0, "Temporary Exit to DOS"},
+    {KEY_ALT_F10, shell_in_extraction_dir, "f10", 0, "Temp Exit to DOS to Ext. Dir"},
     {KEY_F7, nullptr, "c", 0, "Create a new COMPRESSED file"},
     {KEY_F8, nullptr, "f8", 1, "Edit Highlighted file"},
     {KEY_F9, sort_dialog, "f9", 1, "Sort COMPR file"},
