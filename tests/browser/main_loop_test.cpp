@@ -321,4 +321,69 @@ TEST_F(BrowserTest, KeyTableHoldsEveryCommandKeyOnceInOrder) {
     EXPECT_EQ(key_table_find(0x1234), nullptr);
 }
 
+TEST_F(BrowserTest, StarExtractionDirectoryFollowsTheArchive) {
+    std::memcpy(config.extraction_dir, "*", 2);
+    put_file(here("sub/a.zip"), numbered_zip(1));
+    KeyScript k;
+    std::string frame;
+    k.then([&] { frame = row_text(1); });
+    run({"sub\\a.zip"}, k);
+    EXPECT_EQ(frame.substr(41, 17), "[TO:T:\\HERE\\SUB\\]");
+}
+
+TEST_F(BrowserTest, MissingDirectoryAsksForAnotherOne) {
+    std::memcpy(config.startup_spec, "$.$", 4);
+    KeyScript k;
+    std::string box, dialog;
+    k.then([&] { box = row_text(1) + row_text(2); })
+        .key(KEY_ENTER)
+        .then([&] { dialog = row_text(7) + row_text(8); })
+        .key(KEY_ESC);
+    RunEnd e = run({"nosuch"}, k);
+    EXPECT_NE(box.find("Dir does not exist"), std::string::npos) << box;
+    EXPECT_NE(box.find("T:\\HERE\\NOSUCH\\$.$"), std::string::npos) << box;
+    EXPECT_NE(dialog.find("ENTER DRIVE:\\PATH\\SPEC TO SWITCH TO:"), std::string::npos) << dialog;
+    EXPECT_TRUE(e.exited) << "Esc in the dialog ends the program";
+}
+
+TEST_F(BrowserTest, NoMatchingFilesBoxAndItsKeys) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        bool exits;
+        std::vector<const char*> then_shown;   // one text per wait after the keys
+    } cases[] = {
+        {"Esc ends the program", {KEY_ESC}, true, {}},
+        {"another key starts over", {'x'}, false, {"No matching files were found in Dir."}},
+        {"F2 creates an archive", {KEY_F2}, false, {"This operation is not available", "No matching files"}},
+        {"F3 asks for a directory", {KEY_F3}, false, {"ENTER DRIVE:\\PATH\\SPEC TO SWITCH TO:"}},
+        {"Esc in that dialog ends", {KEY_F3, KEY_ESC}, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pc::Settings s;
+        s.drives['E' - 'A'] = scratch + "/empty";
+        std::filesystem::create_directories(scratch + "/empty");
+        put_file("empty/readme.txt", "no archive");
+        boot(s);
+        rt_putenv(("TRUXWORK=" + dos("work")).c_str());
+        std::memcpy(config.startup_spec, "$.$", 4);
+        KeyScript k;
+        std::string first;
+        std::vector<std::string> seen;
+        k.then([&] { first = row_text(1) + row_text(2) + row_text(3); });
+        for (int key : c.keys) k.key(key);
+        for (size_t i = 0; i < c.then_shown.size(); ++i)
+            k.then([&] { seen.push_back(row_text(1) + row_text(2) + row_text(7) + row_text(8)); }).key(KEY_ENTER);
+        RunEnd e = run({"E:\\"}, k);
+        EXPECT_NE(first.find("No matching files were found in Dir."), std::string::npos) << first;
+        EXPECT_NE(first.find("E:\\$.$"), std::string::npos) << first;
+        EXPECT_NE(first.find("ESC=EXIT, F1=HELP, F2=CREATE new archive, F3=goto NEW directory"), std::string::npos);
+        EXPECT_EQ(e.exited, c.exits);
+        ASSERT_EQ(seen.size(), c.then_shown.size());
+        for (size_t i = 0; i < seen.size(); ++i)
+            EXPECT_NE(seen[i].find(c.then_shown[i]), std::string::npos) << seen[i];
+    }
+}
+
 }  // namespace
