@@ -50,7 +50,7 @@ struct DirView {
     int last_key = 0;
     int thumb_row = -1;
     FarPtr regions;           // the mouse regions of the window
-    FarPtr op_save;           // the screen saved around operations
+    FarPtr op_save{};         // the screen saved around operations
     bool leave = false;
     int result = 0;
 };
