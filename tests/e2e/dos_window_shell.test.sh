@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# The exec front end in tmux. A program run by a plain spawn with screen
+# setup 100 writes only inside the framed "DOS WINDOW", which stops after
+# every full window of lines until a key is pressed and ends with the key
+# bar "[PRESS ANY KEY TO RETURN TO TRUX]" (driven through trux-run, which
+# starts up as trux does and runs one command through run_program). F10 in
+# the directory browser hands the terminal to a shell whose prompt reads
+# "Type EXIT to return to TRUX"; "exit" brings TRUX back with its screen as
+# it was; Alt-F10 starts the shell in the extraction directory.
+set -u
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${TRUX_BUILD_DIR:-$top/build}
+for p in trux trux-run; do
+    [ -x "$build/$p" ] || { echo "FAIL: $build/$p is not built"; exit 1; }
+done
+[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
+
+# A short name, so that its DOS path is the same name.
+tmp=$(mktemp -d /tmp/trxXXXXX)
+dos_tmp="C:$(echo "$tmp" | tr / \\\\ | tr a-z A-Z)"
+sock=trux-exec-$$
+T() { tmux -L "$sock" -f /dev/null "$@"; }
+cleanup() {
+    T kill-server >/dev/null 2>&1
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+failed=0
+bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
+screen_text() { T capture-pane -p -t ex; }
+# Screen row r (0-based) as capture-pane shows it.
+row() { screen_text | sed -n "$(($1 + 1))p"; }
+wait_for() {
+    local i
+    for i in $(seq 1 100); do
+        screen_text | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Waits until screen row r reads exactly the text.
+wait_row() {
+    local i
+    for i in $(seq 1 100); do
+        [ "$(row "$1")" = "$2" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+keys() {
+    T send-keys -t ex "$@"
+    sleep 0.3
+}
+mask_memory() { sed 's/mem-avail= *[0-9,]*/mem-avail=N/'; }
+# One line inside the window: the frame, the text, blanks, the frame.
+inside() { printf '│%-78s│' "$1"; }
+marker=$(printf '%-80s' "TRUX-RUN SCREEN MARKER")
+
+mkdir -p "$tmp/z" "$tmp/work" "$tmp/ex" "$tmp/home"
+cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
+echo "text" >"$tmp/work/README.TXT"
+T new-session -d -s ex -x 80 -y 25 \
+    "env PS1='$ ' HOME=$tmp/home SHELL=/bin/bash PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
+    { echo "FAIL: tmux did not start"; exit 1; }
+wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
+
+# ---- A spawned program in the paged DOS window -------------------------------
+T send-keys -t ex "cd $tmp/work; $build/trux-run 1 100 seq 1 45; echo rc=\$? MARK-AFTER" Enter
+if ! wait_row 22 "$(inside 20)"; then
+    echo "FAIL: the first page did not come up"
+    screen_text
+    exit 1
+fi
+sleep 0.5
+# The first full window, nothing outside the frame.
+[ "$(row 0)" = "$(printf '%-80s' "$marker")" ] || [ "$(row 0)" = "TRUX-RUN SCREEN MARKER" ] ||
+    bad "row 0 changed: $(row 0)"
+[ "$(row 24)" = "TRUX-RUN SCREEN MARKER" ] || [ "$(row 24)" = "$marker" ] || bad "row 24 changed: $(row 24)"
+[ -z "$(row 1 | tr -d ' ')" ] || bad "row 1 changed: $(row 1)"
+row 2 | grep -qF "[DOS WINDOW]" || bad "no DOS WINDOW title: $(row 2)"
+for i in $(seq 1 20); do
+    [ "$(row $((i + 2)))" = "$(inside "$i")" ] || bad "first page row $((i + 2)): $(row $((i + 2)))"
+done
+row 23 | grep -qF "PRESS ANY KEY" && bad "the key bar came before the output ended"
+# The next window after a key.
+keys Space
+wait_row 22 "$(inside 40)" || bad "the second page did not come: $(row 22)"
+[ "$(row 3)" = "$(inside 21)" ] || bad "second page starts with $(row 3)"
+# The rest, then the key bar on the frame's bottom line.
+keys Space
+wait_for "[PRESS ANY KEY TO RETURN TO TRUX]" || bad "no key bar"
+row 23 | grep -q '^╘\[PRESS ANY KEY TO RETURN TO TRUX\]═*╛$' || bad "key bar line: $(row 23)"
+screen_text | grep -qxF "$(inside 45)" || bad "the last line is not shown"
+keys Space
+wait_for "run_program returned 0" || bad "run_program did not return 0: $(row 0)"
+keys Space
+wait_for "rc=0 MARK-AFTER" || bad "trux-run did not end with 0"
+
+# ---- The DOS shell from the directory browser --------------------------------
+keys "clear" Enter
+T send-keys -t ex "cd $tmp/work; TRUXEX='$dos_tmp\\EX' $build/trux; echo rc=\$? MARK-AFTER" Enter
+if ! wait_for "CURRENT TRUX ENVIRONMENT"; then
+    echo "FAIL: the directory browser did not come up"
+    screen_text
+    exit 1
+fi
+sleep 1
+before=$(screen_text)
+after=
+keys F10
+if wait_for "Type EXIT to return to TRUX"; then
+    screen_text | grep -qF "$tmp/work>" || bad "the shell's prompt does not show the directory: $(screen_text)"
+    keys "echo inside-the-shell" Enter
+    wait_for "inside-the-shell" || bad "the shell did not run a command"
+    keys "exit" Enter
+    wait_for "CURRENT TRUX ENVIRONMENT" || bad "exit did not bring TRUX back"
+    sleep 1
+    after=$(screen_text)
+    # The browser keeps the buffer it saved its screen in, which the memory
+    # figure shows; everything else is as it was.
+    [ "$(echo "$before" | mask_memory)" = "$(echo "$after" | mask_memory)" ] ||
+        { bad "the screen after the shell differs"; diff <(echo "$before") <(echo "$after"); }
+else
+    bad "F10 did not start a shell with the TRUX prompt"
+    screen_text
+fi
+
+# Alt-F10: the shell starts in the extraction directory, and TRUX is back
+# where it was afterwards.
+keys M-F10
+if wait_for "Type EXIT to return to TRUX"; then
+    screen_text | grep -qF "$tmp/ex>" || bad "Alt-F10's shell is not in the extraction directory: $(screen_text)"
+    keys "exit" Enter
+    wait_for "CURRENT TRUX ENVIRONMENT" || bad "exit did not bring TRUX back after Alt-F10"
+    sleep 1
+    # A second shell costs nothing: the screen, memory figure included, is
+    # exactly as after the first.
+    [ "$(screen_text)" = "$after" ] ||
+        { bad "the screen after the Alt-F10 shell differs"; diff <(echo "$after") <(screen_text); }
+else
+    bad "Alt-F10 did not start a shell"
+fi
+
+keys M-q
+wait_for "rc=0 MARK-AFTER" || bad "trux did not end with 0 after Alt-Q"
+
+[ "$failed" = 0 ] && echo "PASS"
+exit $((failed > 0))
