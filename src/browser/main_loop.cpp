@@ -260,6 +260,7 @@ int run_menu() {
         return kStayInLoop;
     }
     save_screen();
+    if (row && row->topic && row->topic[0]) current_help_topic = row->topic;
     point_current_member();
     int result = menu_call_action(chosen);
     change_dir(startup_cwd);

@@ -386,4 +386,20 @@ TEST_F(BrowserTest, NoMatchingFilesBoxAndItsKeys) {
     }
 }
 
+TEST_F(BrowserTest, StartUpMacroPlaysOnTheFirstTurn) {
+    put_file(here("a.zip"), numbered_zip(5));
+    // Down, Down, Space: the third member tagged, the highlight below it.
+    put_file(here("moves.mac"), std::string("\x50\x01\x50\x01\x20\x00", 6));
+    KeyScript k;
+    int current = -1, tagged = -1;
+    k.then([&] {
+        current = member_list.current_index;
+        tagged = members.count() > 2 ? members[2].tag : -1;
+    });
+    run({"/PLAY=moves.mac", "a.zip"}, k);
+    EXPECT_EQ(current, 3);
+    EXPECT_EQ(tagged, 1);
+    EXPECT_EQ(startup_macro_file[0], 0);
+}
+
 }  // namespace
