@@ -6,7 +6,8 @@
 # starts up as trux does and runs one command through run_program). F10 in
 # the directory browser hands the terminal to a shell whose prompt reads
 # "Type EXIT to return to TRUX"; "exit" brings TRUX back with its screen as
-# it was; Alt-F10 starts the shell in the extraction directory.
+# it was; Alt-F10 starts the shell in the extraction directory. The shell
+# swapped out (a null command through the executor) has the same prompt.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${TRUX_BUILD_DIR:-$top/build}
@@ -97,6 +98,20 @@ keys Space
 wait_for "run_program returned 0" || bad "run_program did not return 0: $(row 0)"
 keys Space
 wait_for "rc=0 MARK-AFTER" || bad "trux-run did not end with 0"
+
+# ---- The swapped-out shell (a null command through the executor) -----------
+keys "clear" Enter
+T send-keys -t ex "cd $tmp/work; $build/trux-run 3 11; echo rc=\$? MARK-AFTER" Enter
+if wait_for "Type EXIT to return to TRUX"; then
+    screen_text | grep -qF "Swapping Enabled" || bad "no \"Swapping Enabled\" before the swapped shell"
+    keys "exit" Enter
+    wait_for "run_program returned 0" || bad "the swapped shell did not return 0: $(row 0)"
+    keys Space
+    wait_for "rc=0 MARK-AFTER" || bad "trux-run did not end with 0 after the swapped shell"
+else
+    bad "the swapped shell did not start"
+    screen_text
+fi
 
 # ---- The DOS shell from the directory browser --------------------------------
 keys "clear" Enter
