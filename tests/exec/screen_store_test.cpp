@@ -10,6 +10,7 @@
 #include "exec/xms.h"
 #include "pc/dos_memory.h"
 #include "pc/keyboard.h"
+#include "pc/video.h"
 #include "startup_machine.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"
@@ -17,10 +18,10 @@
 namespace {
 
 std::string screen_image(int rows) {
-    return std::string(reinterpret_cast<char*>(pc::at(video_state.video_segment, 0)), static_cast<size_t>(rows) * 160);
+    return std::string(reinterpret_cast<char*>(pc::at(pc::video_segment(), 0)), static_cast<size_t>(rows) * 160);
 }
 void fill_screen(int rows, uint8_t seed) {
-    uint8_t* v = pc::at(video_state.video_segment, 0);
+    uint8_t* v = pc::at(pc::video_segment(), 0);
     for (int i = 0; i < rows * 160; ++i) v[i] = static_cast<uint8_t>(seed + i * 13 + i / 160);
 }
 
@@ -78,8 +79,12 @@ TEST_F(ScreenStoreTest, StartUpTakesTheStoreTheMemoryUseLettersAskFor) {
         EXPECT_EQ(dos_screen_save.is_null(), c.store != 0) << what;
         EXPECT_EQ(screen_buffers[0].is_null(), c.store != 0) << what;
         EXPECT_EQ(screen_buffers[1].is_null(), c.store != 0) << what;
-        if (c.xms_kb >= 64) EXPECT_EQ(xms_all_free(c.xms_kb), c.xms_untouched) << what;
-        if (c.ems_kb >= 64) EXPECT_EQ(ems_all_free(c.ems_kb), c.ems_untouched) << what;
+        if (c.xms_kb >= 64) {
+            EXPECT_EQ(xms_all_free(c.xms_kb), c.xms_untouched) << what;
+        }
+        if (c.ems_kb >= 64) {
+            EXPECT_EQ(ems_all_free(c.ems_kb), c.ems_untouched) << what;
+        }
         EXPECT_EQ(end_program(), 0);
     }
 }
@@ -157,7 +162,7 @@ TEST_F(ScreenStoreTest, WithoutAStoreNothingIsSavedAndAFailedXmsMoveIsReported) 
     EXPECT_EQ(waits, 1);
     std::string shown = pc::headless()->console_output;
     for (int r = 0; r < 25; ++r)
-        for (int c = 0; c < 80; ++c) shown += static_cast<char>(pc::at(video_state.video_segment, 0)[(r * 80 + c) * 2]);
+        for (int c = 0; c < 80; ++c) shown += static_cast<char>(pc::at(pc::video_segment(), 0)[(r * 80 + c) * 2]);
     EXPECT_NE(shown.find("move xms error=165"), std::string::npos);
 }
 
