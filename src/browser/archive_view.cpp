@@ -245,8 +245,10 @@ void view_install_legends() {
     input_context.on_plain = view_legend_plain;
     input_context.on_alt = view_legend_alt;
     input_context.on_ctrl = view_legend_ctrl;
-    input_context.on_shift = nullptr;
-    input_context.on_idle = nullptr;
+    // Shift has no legend of its own: the plain one stays.
+    input_context.on_shift = view_legend_plain;
+    // The title line's clock, redrawn while the key reader waits.
+    input_context.on_idle = kbd_show_clock;
 }
 
 // ---- Mouse -----------------------------------------------------------------------

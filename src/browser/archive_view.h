@@ -47,8 +47,9 @@ extern int view_legend_shown;
 extern const char kLegendPlain[];
 extern const char kLegendAlt[];
 extern const char kLegendCtrl[];
-// Installs the three legend routines in the key reader's context (and
-// removes any other screen's).
+// Installs the legend routines (Shift held keeps the plain one) and the
+// title line's clock in the key reader's context, in place of any other
+// screen's.
 void view_install_legends();
 
 // A left click (key 0x1F4) on the list, the scroll bar (reference row

@@ -33,11 +33,12 @@ TEST_F(BrowserTest, ArchiveViewShowsFrameHeadingBannerTitleAndLegend) {
     });
     run({"a.zip"}, k);
     ASSERT_EQ(rows.size(), 25u);
-    EXPECT_TRUE(std::regex_match(rows[0], std::regex(" TRUX 10\\.8--The Archive Workbench--"
+    EXPECT_TRUE(std::regex_match(rows[0].substr(0, 71), std::regex(" TRUX 10\\.8--The Archive Workbench--"
                                                      "(Sun|Mon|Tue|Wed|Thu|Fri|Sat), "
                                                      "(Jan|Feb|Mar|Apr|May|June|July|Aug|Sep|Oct|Nov|Dec) "
                                                      "[0-9]{1,2}, [0-9]{4} *")))
         << rows[0];
+    EXPECT_EQ(rows[0].substr(71, 9), "[10:00am]") << "the clock while the reader waits";
     EXPECT_EQ(rows[1].substr(1, 16), "[T:\\HERE\\A.ZIP]\xCD");
     EXPECT_EQ(rows[1].substr(41, 13), "[TO:T:\\HERE]\xCD");
     EXPECT_EQ(rows[2].substr(1, 16), "\xFB NAME   [0001] ");
@@ -59,7 +60,7 @@ TEST_F(BrowserTest, TitleLineShowsTheArchiveComment) {
     std::string title;
     k.then([&] { title = row_text(0); });
     run({"a.zip"}, k);
-    EXPECT_EQ(title, "Greetings from the archive" + std::string(54, ' '));
+    EXPECT_EQ(title, "Greetings from the archive" + std::string(45, ' ') + "[10:00am]");
 }
 
 TEST_F(BrowserTest, PathAndTargetAreShortenedToTheFrame) {
