@@ -82,13 +82,8 @@ bool equal_nocase(const char* a, const char* b) {
 // A private disk transfer area, so that a caller's own find-first/next walk
 // is not disturbed by the backup-set search.
 FarPtr identify_dta() {
-    static FarPtr dta;
-    static uint32_t boot = 0;
-    if (boot != pc::boot_count() || dta.is_null()) {
-        dta = pc::static_alloc(sizeof(DosFindData));
-        boot = pc::boot_count();
-    }
-    return dta;
+    static pc::StaticBlock dta(sizeof(DosFindData));
+    return dta.get();
 }
 
 bool find_file(const char* spec, char* found_name) {

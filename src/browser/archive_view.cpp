@@ -62,16 +62,9 @@ const LegendWord* words_of(int legend) {
 
 // The region table of a click, in the data segment.
 constexpr int kRegionSlots = 16;
-FarPtr region_table;
-uint32_t region_boot = 0;
+pc::StaticBlock region_table(sizeof(MouseRegion) * kRegionSlots);
 
-FarPtr regions() {
-    if (region_table.is_null() || region_boot != pc::boot_count()) {
-        region_table = pc::static_alloc(sizeof(MouseRegion) * kRegionSlots);
-        region_boot = pc::boot_count();
-    }
-    return region_table;
-}
+FarPtr regions() { return region_table.get(); }
 
 const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "June", "July", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -40,13 +40,8 @@ int compare_values(T a, T b) {
 
 // The find record: our own disk transfer area, made once per boot.
 FarPtr find_area() {
-    static FarPtr record;
-    static uint32_t boot = 0;
-    if (record.is_null() || boot != pc::boot_count()) {
-        record = pc::static_alloc(sizeof(DosFindData));
-        boot = pc::boot_count();
-    }
-    return record;
+    static pc::StaticBlock record(sizeof(DosFindData));
+    return record.get();
 }
 
 // The record count a table may be walked over: its capacity, as far as the

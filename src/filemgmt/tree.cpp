@@ -29,13 +29,8 @@ constexpr int kLastLine = kWinBottom - 1;
 
 // The find record lives in the program's data segment, where DOS writes it.
 FarPtr find_record() {
-    static FarPtr record;
-    static uint32_t boot = 0;
-    if (record.is_null() || boot != pc::boot_count()) {
-        record = pc::static_alloc(sizeof(DosFindData));
-        boot = pc::boot_count();
-    }
-    return record;
+    static pc::StaticBlock record(sizeof(DosFindData));
+    return record.get();
 }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -94,3 +94,24 @@ namespace pc {
 // can tell it must be set up again.
 uint32_t boot_count();
 }  // namespace pc
+
+namespace pc {
+// A block of TRUX's static data, made on first use and made again after
+// every boot (a boot clears the PC's memory).
+class StaticBlock {
+public:
+    explicit constexpr StaticBlock(uint16_t bytes) : bytes_(bytes) {}
+    FarPtr get() {
+        if (p_.is_null() || boot_ != boot_count()) {
+            p_ = static_alloc(bytes_);
+            boot_ = boot_count();
+        }
+        return p_;
+    }
+
+private:
+    uint16_t bytes_;
+    FarPtr p_{};
+    uint32_t boot_ = 0;
+};
+}  // namespace pc

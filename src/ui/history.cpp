@@ -22,15 +22,11 @@ struct HistoryStore {
     char text[kHistoryKinds][kHistoryEntries][kSlot];
 };
 
-FarPtr store_ptr;
-uint32_t store_boot = 0xFFFFFFFFu;
+pc::StaticBlock store_block(sizeof(HistoryStore));
 
 HistoryStore* store() {
-    if (store_boot != pc::boot_count()) {
-        store_boot = pc::boot_count();
-        store_ptr = pc::static_alloc(sizeof(HistoryStore));
-    }
-    return store_ptr.is_null() ? nullptr : dos_ref<HistoryStore>(store_ptr);
+    FarPtr p = store_block.get();
+    return p.is_null() ? nullptr : dos_ref<HistoryStore>(p);
 }
 
 bool valid_kind(int kind) { return kind >= 0 && kind < kHistoryKinds; }

@@ -14,13 +14,8 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // The find record the existence tests search through; it lives in the
 // program's data segment, as DOS writes it at the disk transfer address.
 FarPtr find_record() {
-    static FarPtr record;
-    static uint32_t boot = 0;
-    if (record.is_null() || boot != pc::boot_count()) {
-        record = pc::static_alloc(sizeof(DosFindData));
-        boot = pc::boot_count();
-    }
-    return record;
+    static pc::StaticBlock record(sizeof(DosFindData));
+    return record.get();
 }
 
 // One find-first with our own DTA; the caller's DTA (and with it any search
