@@ -1,7 +1,10 @@
 #include "archive/member_table.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "pc/machine.h"
 #include "ui/wildcard.h"
 
 MemberTable members;
@@ -17,20 +20,56 @@ int spanned_zip;
 char file_mask[16];
 
 namespace {
-// The slot found last: members of one directory usually come together, and a
-// path is held by one slot at most, so trying it first gives the same answer
-// as the search in slot order.
-int last_hit = -1;
+
+// A host-side index of the slots: the hash of each slot's text (0 = empty)
+// and the slot found last. Members of one directory usually come together,
+// and a path is held by one slot at most, so trying the last one first and
+// comparing hashes before texts gives the same answer as the search in slot
+// order. The index belongs to one table of one boot; anything else makes it
+// be rebuilt from the slots themselves.
+struct SlotIndex {
+    uint32_t boot = 0;
+    uint32_t base = 0;
+    std::vector<uint32_t> hash;
+    int last_hit = -1;
+} slot_index;
+
+uint32_t text_hash(const char* s) {
+    uint32_t h = 2166136261u;
+    for (; *s; ++s) h = (h ^ static_cast<uint8_t>(*s)) * 16777619u;
+    return h | 1u;
+}
+
+SlotIndex& index_for_table() {
+    SlotIndex& x = slot_index;
+    uint32_t base = dir_names.base.linear();
+    if (x.boot != pc::boot_count() || x.base != base ||
+        x.hash.size() != static_cast<size_t>(std::max(dir_names.slots, 0))) {
+        x.boot = pc::boot_count();
+        x.base = base;
+        x.hash.assign(static_cast<size_t>(std::max(dir_names.slots, 0)), 0);
+        for (int i = 0; i < dir_names.slots; ++i) {
+            const char* t = dir_names.slot(i);
+            x.hash[static_cast<size_t>(i)] = t[0] ? text_hash(t) : 0;
+        }
+        x.last_hit = -1;
+    }
+    return x;
+}
+
 }  // namespace
 
 void clear_dir_names() {
-    last_hit = -1;
     if (dir_names.base.is_null()) return;
     std::memset(dir_names.slot(0), 0, static_cast<size_t>(dir_names.slots) * kDirNameSlotSize);
+    SlotIndex& x = index_for_table();
+    std::fill(x.hash.begin(), x.hash.end(), 0u);
+    x.last_hit = -1;
 }
 
 char* intern_dir_name(const char* path, bool clear_first) {
     if (clear_first) clear_dir_names();
+    if (dir_names.base.is_null()) return nullptr;
     char text[kDirNameSlotSize];
     size_t n = std::strlen(path);
     if (n > 50) {
@@ -41,19 +80,23 @@ char* intern_dir_name(const char* path, bool clear_first) {
     } else {
         std::memcpy(text, path, n + 1);
     }
-    if (last_hit >= 0 && last_hit < dir_names.slots) {
-        char* s = dir_names.slot(last_hit);
-        if (s[0] != 0 && std::strcmp(s, text) == 0) return s;
+    SlotIndex& x = index_for_table();
+    uint32_t h = text_hash(text);
+    if (x.last_hit >= 0 && x.hash[static_cast<size_t>(x.last_hit)] == h) {
+        char* s = dir_names.slot(x.last_hit);
+        if (std::strcmp(s, text) == 0) return s;
     }
     for (int i = 0; i < dir_names.slots; ++i) {
+        uint32_t sh = x.hash[static_cast<size_t>(i)];
         char* s = dir_names.slot(i);
-        if (s[0] == 0) {
+        if (sh == 0) {
             std::memcpy(s, text, std::strlen(text) + 1);
-            last_hit = i;
+            x.hash[static_cast<size_t>(i)] = h;
+            x.last_hit = i;
             return s;
         }
-        if (std::strcmp(s, text) == 0) {
-            last_hit = i;
+        if (sh == h && std::strcmp(s, text) == 0) {
+            x.last_hit = i;
             return s;
         }
     }
