@@ -22,9 +22,9 @@ constexpr int KEY_ALT_F9 = 0x170;
 
 // ---- Starting over -----------------------------------------------------------------
 
-class SpecTest : public BrowserTest {};
+class StartOverTest : public BrowserTest {};
 
-TEST_F(SpecTest, SpecificationsAreCompletedFromTheirParts) {
+TEST_F(StartOverTest, SpecificationsAreCompletedFromTheirParts) {
     put_file(here("a.zip"), zip_archive({zip_entry("X.TXT", "x")}));
     put_file(here("sub/b.arj"), "b");
     put_file(here("plain"), "no extension");

@@ -20,7 +20,8 @@ done
 tmp=$(mktemp -d)
 runs=0
 sock=trux-browser-$$-0
-T() { tmux -L "$sock" -f /dev/null "$@"; }
+session=b
+. "$top/tests/e2e/tmux.sh"
 cleanup() {
     T kill-server >/dev/null 2>&1
     rm -rf "$tmp"
@@ -29,20 +30,6 @@ trap cleanup EXIT
 
 failed=0
 bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-screen_text() { T capture-pane -p -t b 2>/dev/null; }
-row() { screen_text | sed -n "$(($1 + 1))p"; }
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-keys() {
-    T send-keys -t b "$@"
-    sleep 0.3
-}
 # The directory list's position counter "[   n of    m]": n.
 position() { screen_text | sed -n 's/.*\[ *\([0-9]*\) of *[0-9]*\].*/\1/p' | head -n 1; }
 # The member names on the list rows (4 ...), as "NAME.EXT" in upper case.

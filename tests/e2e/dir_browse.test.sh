@@ -15,7 +15,8 @@ command -v zip >/dev/null || { echo "FAIL: zip is not installed (scripts/setup.s
 
 tmp=$(mktemp -d)
 sock=trux-dir-$$
-T() { tmux -L "$sock" -f /dev/null "$@"; }
+session=dir
+. "$top/tests/e2e/tmux.sh"
 cleanup() {
     T kill-server >/dev/null 2>&1
     rm -rf "$tmp"
@@ -24,15 +25,6 @@ trap cleanup EXIT
 
 failed=0
 bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-screen_text() { T capture-pane -p -t dir; }
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # The position counter "[   n of    m]" on the bottom border: n.
 position() { screen_text | sed -n 's/.*\[ *\([0-9]*\) of *[0-9]*\].*/\1/p' | head -n 1; }
 count() { screen_text | sed -n 's/.*\[ *[0-9]* of *\([0-9]*\)\].*/\1/p' | head -n 1; }
@@ -48,10 +40,6 @@ wait_position() {
 # The first list row (screen row 2) and the top border (row 1).
 first_row() { screen_text | sed -n 3p; }
 border() { screen_text | sed -n 2p; }
-keys() {
-    T send-keys -t dir "$@"
-    sleep 0.3
-}
 
 # The folder: two ZIP archives, text files, data files enough for several
 # pages, a subdirectory with a file in it.

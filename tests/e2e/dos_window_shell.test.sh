@@ -21,7 +21,8 @@ command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup
 tmp=$(mktemp -d /tmp/trxXXXXX)
 dos_tmp="C:$(echo "$tmp" | tr / \\\\ | tr a-z A-Z)"
 sock=trux-exec-$$
-T() { tmux -L "$sock" -f /dev/null "$@"; }
+session=ex
+. "$top/tests/e2e/tmux.sh"
 cleanup() {
     T kill-server >/dev/null 2>&1
     rm -rf "$tmp"
@@ -30,17 +31,6 @@ trap cleanup EXIT
 
 failed=0
 bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-screen_text() { T capture-pane -p -t ex; }
-# Screen row r (0-based) as capture-pane shows it.
-row() { screen_text | sed -n "$(($1 + 1))p"; }
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # Waits until screen row r reads exactly the text.
 wait_row() {
     local i
@@ -49,10 +39,6 @@ wait_row() {
         sleep 0.1
     done
     return 1
-}
-keys() {
-    T send-keys -t ex "$@"
-    sleep 0.3
 }
 mask_memory() { sed 's/mem-avail= *[0-9,]*/mem-avail=N/'; }
 # One line inside the window: the frame, the text, blanks, the frame.

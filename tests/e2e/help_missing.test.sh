@@ -15,7 +15,8 @@ command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
 tmp=$(mktemp -d)
 cp "$build/trux.cfg" "$tmp/"
 sock=
-T() { tmux -L "$sock" -f /dev/null "$@"; }
+session=help
+. "$top/tests/e2e/tmux.sh"
 cleanup() {
     for t in xterm-256color screen; do tmux -L "trux-help-$$-$t" kill-server >/dev/null 2>&1; done
     rm -rf "$tmp"
@@ -24,15 +25,6 @@ trap cleanup EXIT
 
 failed=0
 bad() { failed=$((failed + 1)); echo "FAIL [$term]: $*"; }
-screen_text() { T capture-pane -p -t help; }
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 run_term() {
     term=$1

@@ -13,7 +13,8 @@ command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup
 tmp=$(mktemp -d)
 # Each terminal type gets a tmux server of its own.
 sock=
-T() { tmux -L "$sock" -f /dev/null "$@"; }
+session=keys
+. "$top/tests/e2e/tmux.sh"
 cleanup() {
     local t
     for t in xterm-256color screen; do tmux -L "trux-keys-$$-$t" kill-server >/dev/null 2>&1; done
@@ -26,16 +27,6 @@ failed=0
 ok() { passed=$((passed + 1)); }
 bad() { failed=$((failed + 1)); echo "FAIL [$term]: $*"; }
 
-screen_text() { T capture-pane -p -t keys; }
-# Waits (at most about ten seconds) until the screen shows a text.
-wait_for() {
-    local i
-    for i in $(seq 1 100); do
-        screen_text | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # The key lines trux-keys shows, as "key=WORD SHIFT".
 key_lines() { screen_text | sed -n 's/^ key=\([0-9A-F]\{4\}\)  [0-9A-F]\{2\}   [0-9A-F]\{2\}   \([0-9A-F]\{2\}\).*/\1 \2/p'; }
 
