@@ -1,6 +1,7 @@
 // trux-keys: shows what the keyboard gives. It takes over the screen and,
-// for every key, shows the BIOS key word (scan code and ASCII) and the shift
-// flags read just after it, newest at the bottom. Esc twice quits.
+// for every key, shows the BIOS key word (scan code and ASCII), the shift
+// flags read just after it and the key code TRUX's key reader makes of it,
+// newest at the bottom. Esc twice quits.
 //
 // With --console it first writes a line on the DOS console and reads one
 // key there, before anything is on the screen, as a program's start-up
@@ -16,6 +17,7 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/video.h"
+#include "ui/kbd.h"
 
 extern char** environ;
 
@@ -119,12 +121,30 @@ std::string flag_names(uint8_t f) {
     return s;
 }
 
+// The next key: its BIOS word (looked at before the key reader takes it),
+// the key code the key reader makes of it, and the shift flags it saw.
+struct Key {
+    uint16_t word;
+    int code;
+    uint8_t shift;
+};
+Key next_key() {
+    Key k{};
+    while (!bios_peek_key(k.word)) {
+        pc::backend().flush();
+        pc::backend().wait_input(50);
+    }
+    k.code = kbd_translate(KBD_RAW);
+    k.shift = pc::rd8(pc::linear(pc::kBiosDataSeg, 0x17));
+    return k;
+}
+
 void draw_frame() {
     int rows = pc::video_rows();
     for (int r = 0; r < rows; ++r) fill_row(r, kTextAttr);
     fill_row(0, kTitleAttr);
     put(0, 1, "trux-keys: the BIOS key word and shift flags of every key.  Esc twice quits.", kTitleAttr);
-    put(1, 1, "KEY   SCAN ASCII SHIFT  NAME", kKeyAttr);
+    put(1, 1, "KEY   SCAN ASCII SHIFT  CODE  NAME", kKeyAttr);
     // Every glyph of the screen's character set, to see them all drawn.
     std::string glyphs;
     for (int c = 0; c < 64; ++c) glyphs += static_cast<char>(c < 32 ? c : 0xB0 + c - 32);
@@ -141,13 +161,11 @@ int main(int argc, char** argv) {
     pc::Settings s = pc::settings_from_environment();
     pc::set_backend(pc::make_terminal_backend());
     pc::boot(s, args, env);
-    uint16_t first_key = 0;
-    uint8_t first_shift = 0;
+    Key first{};
     if (console_first) {
         // Code page 437 glyphs on the console: a face, a heart, a frame.
         dos_puts("trux-keys \x01\x03 \xD5\xCD\xB8 press a key to take over the screen\r\n");
-        first_key = bios_read_key();
-        first_shift = bios_shift_flags();
+        first = next_key();
     }
     pc::backend().take_over();
     draw_frame();
@@ -158,17 +176,16 @@ int main(int argc, char** argv) {
     int row = kFirstListRow;
     uint16_t previous = 0;
     for (;;) {
-        uint16_t key = first_key;
-        uint8_t shift = first_shift;
-        if (key) {
-            first_key = 0;
+        Key k = first;
+        if (k.word) {
+            first = Key{};
         } else {
-            key = bios_read_key();
-            shift = bios_shift_flags();
+            k = next_key();
         }
+        uint16_t key = k.word;
         char line[96];
-        std::snprintf(line, sizeof line, "key=%04X  %02X   %02X   %02X    %-14s%s", key, key >> 8, key & 0xFF, shift,
-                      key_name(key).c_str(), flag_names(shift).c_str());
+        std::snprintf(line, sizeof line, "key=%04X  %02X   %02X   %02X    %03X   %-14s%s", key, key >> 8, key & 0xFF,
+                      k.shift, static_cast<unsigned>(k.code & 0xFFF), key_name(key).c_str(), flag_names(k.shift).c_str());
         if (row > last_row) {
             bios_scroll_up(1, kTextAttr, kFirstListRow, 0, static_cast<uint8_t>(last_row),
                            static_cast<uint8_t>(pc::video_cols() - 1));

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # trux-keys in tmux, under TERM=xterm-256color and TERM=screen: keys typed as
 # a terminal sends them reach the PC as the BIOS key words and shift flags a
-# PC keyboard gives, and when the program ends the terminal is as it was
+# PC keyboard gives, the key reader makes the key codes TRUX's screens act
+# on (0x100 + scan code for extended keys, Ctrl letters 1-26, the case the
+# user typed), and when the program ends the terminal is as it was
 # (modes, main screen, cursor visible, colours reset, nothing stray written).
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -27,22 +29,23 @@ failed=0
 ok() { passed=$((passed + 1)); }
 bad() { failed=$((failed + 1)); echo "FAIL [$term]: $*"; }
 
-# The key lines trux-keys shows, as "key=WORD SHIFT".
-key_lines() { screen_text | sed -n 's/^ key=\([0-9A-F]\{4\}\)  [0-9A-F]\{2\}   [0-9A-F]\{2\}   \([0-9A-F]\{2\}\).*/\1 \2/p'; }
+# The key lines trux-keys shows, as "WORD SHIFT CODE": the BIOS key word,
+# the shift flags and the key code of the key reader.
+key_lines() { screen_text | sed -n 's/^ key=\([0-9A-F]\{4\}\)  [0-9A-F]\{2\}   [0-9A-F]\{2\}   \([0-9A-F]\{2\}\)    \([0-9A-F]\{3\}\).*/\1 \2 \3/p'; }
 
-# tmux key name, then the key word and shift flags expected, in batches that
-# fit the list on the screen (a batch ends with "--").
+# tmux key name, then the key word, shift flags and key code expected, in
+# batches that fit the list on the screen (a batch ends with "--").
 cases=(
-    F1 3B00:00 F2 3C00:00 F3 3D00:00 F4 3E00:00 F5 3F00:00
-    F6 4000:00 F7 4100:00 F8 4200:00 F9 4300:00 F10 4400:00
-    F11 8500:00 F12 8600:00 S-F1 5400:02 C-F10 6700:04 M-F2 6900:08 --
-    M-x 2D00:08 M-X 2D00:0A M-q 1000:08 M-1 7800:08 M-0 8100:08
-    C-a 1E01:04 C-q 1011:04 C-z 2C1A:04 C-x 2D18:04 C-Space 3920:04
-    a 1E61:00 A 1E41:02 Enter 1C0D:00 Tab 0F09:00 BTab 0F00:02 BSpace 0E08:00 --
-    Up 4800:00 Down 5000:00 Left 4B00:00 Right 4D00:00 Home 4700:00
-    End 4F00:00 PPage 4900:00 NPage 5100:00 IC 5200:00 DC 5300:00 --
-    C-Left 7300:04 C-Right 7400:04 C-Up 8D00:04 C-Down 9100:04 C-Home 7700:04
-    C-End 7500:04 C-PPage 8400:04 C-NPage 7600:04 S-Up 4800:02 M-Down A000:08 --
+    F1 3B00:00:13B F2 3C00:00:13C F3 3D00:00:13D F4 3E00:00:13E F5 3F00:00:13F
+    F6 4000:00:140 F7 4100:00:141 F8 4200:00:142 F9 4300:00:143 F10 4400:00:144
+    F11 8500:00:185 F12 8600:00:186 S-F1 5400:02:154 C-F10 6700:04:167 M-F2 6900:08:169 --
+    M-x 2D00:08:12D M-X 2D00:0A:12D M-q 1000:08:110 M-1 7800:08:178 M-0 8100:08:181
+    C-a 1E01:04:001 C-q 1011:04:011 C-z 2C1A:04:01A C-x 2D18:04:018 C-Space 3920:04:139
+    a 1E61:00:061 A 1E41:02:041 Enter 1C0D:00:00D Tab 0F09:00:009 BTab 0F00:02:10F BSpace 0E08:00:008 --
+    Up 4800:00:148 Down 5000:00:150 Left 4B00:00:14B Right 4D00:00:14D Home 4700:00:147
+    End 4F00:00:14F PPage 4900:00:149 NPage 5100:00:151 IC 5200:00:152 DC 5300:00:153 --
+    C-Left 7300:04:173 C-Right 7400:04:174 C-Up 8D00:04:18D C-Down 9100:04:191 C-Home 7700:04:177
+    C-End 7500:04:175 C-PPage 8400:04:184 C-NPage 7600:04:176 S-Up 4800:02:148 M-Down A000:08:1A0 --
 )
 
 run_term() {
@@ -61,7 +64,7 @@ run_term() {
     T send-keys -t keys q
     if ! wait_for "Esc twice quits"; then bad "trux-keys did not take over the screen"; return; fi
     [ "$(T display -p -t keys '#{alternate_on}')" = 1 ] && ok || bad "not on the alternate screen"
-    [ "$(key_lines | head -n 1)" = "1071 00" ] && ok || bad "the key typed at the console was lost"
+    [ "$(key_lines | head -n 1)" = "1071 00 071" ] && ok || bad "the key typed at the console was lost"
 
     local i=0 keys=() want=()
     while [ $i -lt ${#cases[@]} ]; do
@@ -88,7 +91,8 @@ run_term() {
         fi
         local w=${cases[$((i + 1))]}
         keys+=("$name")
-        want+=("${w%%:*} ${w##*:}")
+        local word=${w%%:*} rest=${w#*:}
+        want+=("$word ${rest%%:*} ${rest##*:}")
         i=$((i + 2))
     done
 
