@@ -437,12 +437,23 @@ void browser_complete_spec(char* spec) {
     if (!exists) {
         bool took_default = false;
         if (!std::strchr(spec, '.')) {
-            char with_ext[kBrowserSpecSize];
-            copy_text(with_ext, sizeof with_ext, spec);
-            append(with_ext, sizeof with_ext, default_mask_ext);
-            if (std::strlen(spec) + std::strlen(default_mask_ext) < kSize && names_file(with_ext)) {
-                copy_text(spec, kSize, with_ext);
-                exists = took_default = true;
+            // The archives-only mask has no real extension: a name typed
+            // without one is tried with each archive extension in turn, so
+            // "trux demo" opens demo.zip as it would with ".zip" as default.
+            char tries[sizeof cfg().archive_extensions + 1];
+            if (std::strcmp(default_mask_ext, ".$") == 0) {
+                copy_text(tries, sizeof tries, cfg().archive_extensions);
+            } else {
+                copy_text(tries, sizeof tries, default_mask_ext);
+            }
+            for (char* ext = std::strtok(tries, ","); ext && !took_default; ext = std::strtok(nullptr, ",")) {
+                char with_ext[kBrowserSpecSize];
+                copy_text(with_ext, sizeof with_ext, spec);
+                append(with_ext, sizeof with_ext, ext);
+                if (std::strlen(spec) + std::strlen(ext) < kSize && names_file(with_ext)) {
+                    copy_text(spec, kSize, with_ext);
+                    exists = took_default = true;
+                }
             }
         }
         if (!took_default) {

@@ -65,6 +65,27 @@ TEST_F(StartOverTest, SpecificationsAreCompletedFromTheirParts) {
     EXPECT_TRUE(browser_spec_is_mask("T:\\HERE\\$.$"));
 }
 
+TEST_F(StartOverTest, UnderTheArchivesOnlyMaskANameWithoutExtensionTriesEachArchiveExtension) {
+    put_file(here("b.arj"), "b");
+    put_file(here("c.txt"), "c");
+    ASSERT_EQ(change_dir(dos("here").c_str()), 0);
+    copy_text(default_mask_name, sizeof default_mask_name, "$");
+    copy_text(default_mask_ext, sizeof default_mask_ext, ".$");
+    struct Case {
+        const char* spec;
+        const char* want;
+    } cases[] = {
+        {"T:\\HERE\\B", "T:\\HERE\\B.ARJ"},     // the first archive extension that names a file
+        {"T:\\HERE\\C", "T:\\HERE\\C\\$.$"},   // no archive of that name: taken as a directory
+    };
+    for (const Case& c : cases) {
+        char spec[kBrowserSpecSize];
+        copy_text(spec, sizeof spec, c.spec);
+        browser_complete_spec(spec);
+        EXPECT_STREQ(spec, c.want) << c.spec;
+    }
+}
+
 TEST_F(BrowserTest, NameWithoutExtensionOpensTheZip) {
     put_file(here("a.zip"), zip_archive({zip_entry("README.TXT", "hello")}));
     KeyScript k;
