@@ -693,6 +693,11 @@ int startup_init() {
         rt_exit(0);
     }
     current_help_topic = "main";
+    // The clock on the title line is the idle work of every key wait: the
+    // key reader's own idle callback, and the context's until a screen with
+    // a key legend installs its own.
+    kbd_idle_callback = kbd_show_clock;
+    input_context.on_idle = kbd_show_clock;
 
     // 21.
     copy_text(response_list_path, sizeof response_list_path, work_dir);
