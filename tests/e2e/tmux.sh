@@ -13,8 +13,20 @@ wait_for() {
     done
     return 1
 }
-# Types keys and gives the program a moment to draw.
+# Waits until the screen has stopped changing (at most about three seconds).
+settle() {
+    local prev cur i
+    prev=$(screen_text)
+    for i in $(seq 1 30); do
+        sleep 0.1
+        cur=$(screen_text)
+        [ "$cur" = "$prev" ] && return 0
+        prev=$cur
+    done
+}
+# Types keys and gives the program time to act on them and draw.
 keys() {
     T send-keys -t "$session" "$@"
     sleep 0.3
+    settle
 }
