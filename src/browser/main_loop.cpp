@@ -49,14 +49,7 @@ bool has_wildcard(const char* s) { return std::strchr(s, '*') || std::strchr(s, 
 
 bool names_file(const char* spec) { return spec[0] && !has_wildcard(spec) && file_exists(spec); }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-void append(char* dst, size_t size, const char* text) {
-    size_t n = strnlen(dst, size);
-    if (n < size) copy_text(dst + n, size - n, text);
-}
 
 void save_screen() {
     if (handler_screen.is_null()) return;
@@ -449,7 +442,7 @@ void browser_complete_spec(char* spec) {
             for (char* ext = std::strtok(tries, ","); ext && !took_default; ext = std::strtok(nullptr, ",")) {
                 char with_ext[kBrowserSpecSize];
                 copy_text(with_ext, sizeof with_ext, spec);
-                append(with_ext, sizeof with_ext, ext);
+                append_text(with_ext, sizeof with_ext, ext);
                 if (std::strlen(spec) + std::strlen(ext) < kSize && names_file(with_ext)) {
                     copy_text(spec, kSize, with_ext);
                     exists = took_default = true;
@@ -471,7 +464,7 @@ void browser_complete_spec(char* spec) {
     char drive = 0;
     const char* rest = spec;
     if (is_letter(spec[0]) && spec[1] == ':') {
-        drive = upper(spec[0]);
+        drive = char_upper(spec[0]);
         rest = spec + 2;
     }
     if (!drive) drive = static_cast<char>('A' + dos_get_drive());

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "browser/member_list.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/screen_store.h"
-#include "browser/member_list.h"
 #include "pc/dos_files.h"
 #include "pc/dos_memory.h"
 #include "startup/config.h"
@@ -17,9 +17,9 @@
 #include "ui/macro.h"
 #include "ui/mouse_regions.h"
 #include "ui/msgbox.h"
+#include "ui/paths.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
-#include "ui/paths.h"
 #include "ui/video_state.h"
 #include "ui/window.h"
 
@@ -42,7 +42,6 @@ constexpr int kRegionSlots = 24;
 constexpr int kTopArea = 3;
 constexpr int kNestedArea = 4;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void copy_cut(char* dst, size_t size, const char* src, size_t n) {
     if (n >= size) n = size - 1;
@@ -146,7 +145,7 @@ void draw_window(DirView& v) {
         if (cursor_tracking) cur_set(row, v.left + 1);
     }
     file_totals_line(*v.table, 1, colour, v.bottom, v.left);
-    if (v.parts.dir[0] && v.parts.dir[1] == ':') dir_free_line(upper(v.parts.dir[0]), v.bottom + 2, v.left, colour);
+    if (v.parts.dir[0] && v.parts.dir[1] == ':') dir_free_line(char_upper(v.parts.dir[0]), v.bottom + 2, v.left, colour);
     v.thumb_row = dir_scroll_bar(v.first_row, v.last_row, v.right, colour, v.current + 1, v.count);
     if (input_context.mouse_present) {
         scr_putc(v.first_row, v.right, colour, 0x1E);
@@ -180,7 +179,7 @@ int reread(DirView& v, bool from_top) {
 }
 
 // The drive letter of the list ('A' ...), or 0.
-char listed_drive(const DirView& v) { return v.parts.dir[1] == ':' ? upper(v.parts.dir[0]) : 0; }
+char listed_drive(const DirView& v) { return v.parts.dir[1] == ':' ? char_upper(v.parts.dir[0]) : 0; }
 
 // The parent step of Esc and "..": 1 when the directory went up.
 int go_parent(DirView& v) {
@@ -219,8 +218,8 @@ void dir_split_spec(const char* spec, DirSpec& out) {
     size_t nlen = dot ? static_cast<size_t>(dot - mask) : mlen;
     copy_cut(out.name, sizeof out.name, mask, nlen);
     if (dot) copy_cut(out.ext, sizeof out.ext, dot, mlen - nlen);
-    for (char* p = out.name; *p; ++p) *p = upper(*p);
-    for (char* p = out.ext; *p; ++p) *p = upper(*p);
+    for (char* p = out.name; *p; ++p) *p = char_upper(*p);
+    for (char* p = out.ext; *p; ++p) *p = char_upper(*p);
     if (!out.name[0]) std::strcpy(out.name, "*");
     if (!out.ext[0] || std::strcmp(out.ext, ".") == 0) std::strcpy(out.ext, ".*");
 }
@@ -259,7 +258,7 @@ void dir_follow_extraction(DirView& v) {
     if (v.depth != 1 || (v.mode != DIR_SHOW && v.mode != DIR_READ)) return;
     if (std::strcmp(cfg().extraction_dir, "*") != 0) return;
     copy_text(extraction_dir, sizeof extraction_dir, v.parts.dir);
-    if (extraction_dir[1] == ':') extraction_drive = upper(extraction_dir[0]) - 'A';
+    if (extraction_dir[1] == ':') extraction_drive = char_upper(extraction_dir[0]) - 'A';
     dir_env_panel(v.mode, 1);
 }
 
@@ -485,7 +484,7 @@ int dir_letter_search(DirView& v, int key) {
     for (int i = start; i < v.count; ++i) {
         const FileRecord& e = (*v.table)[i];
         if (!any_kind && dir_is_directory(e)) continue;
-        if (upper(e.name[0]) != target) continue;
+        if (char_upper(e.name[0]) != target) continue;
         v.top_index = v.current = i;
         v.search_char = key;
         v.search_next = i + 1;

@@ -24,10 +24,9 @@
 
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void upcase(char* s) {
-    for (; *s; ++s) *s = upper(*s);
+    for (; *s; ++s) *s = char_upper(*s);
 }
 
 int dialog_style() { return video_state.win_style_base + WIN_FRAME; }
@@ -157,7 +156,7 @@ int file_attributes(const char* path, FileRecord& entry) {
     uint8_t wanted = 0;
     for (int i = 0; i < 4; ++i) {
         if (!list[i].tagged) continue;
-        switch (upper(dos_ref<PickItem>(items)[i].text.str()[0])) {
+        switch (char_upper(dos_ref<PickItem>(items)[i].text.str()[0])) {
         case 'R': wanted |= ATTR_READONLY; break;
         case 'H': wanted |= ATTR_HIDDEN; break;
         case 'S': wanted |= ATTR_SYSTEM; break;

@@ -19,6 +19,7 @@
 #include "ui/format.h"
 #include "ui/paths.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ void squeeze_backslashes(char* s) {
         *out++ = *p;
     }
     *out = 0;
-}
-
-void copy_text_to(char* dst, size_t size, const char* src) {
-    size_t n = src ? strnlen(src, size - 1) : 0;
-    if (n) std::memcpy(dst, src, n);
-    dst[n] = 0;
 }
 
 void remember_dir(char* out) {
@@ -138,7 +133,7 @@ int run_program(char* command, int type, int setup) {
     if (intercept) break_unhook();
     if (command) squeeze_backslashes(command);
     char local[kCommandSize];
-    copy_text_to(local, sizeof local, command);
+    copy_text(local, sizeof local, command);
 
     // 4-6.
     screen_setup(type, setup);
@@ -165,7 +160,7 @@ int run_program(char* command, int type, int setup) {
             bool spawned = false;
             if (type == EXEC_SPAWN || type == EXEC_SPAWN_SWITCH) {
                 char program[kCommandSize];
-                copy_text_to(program, sizeof program, local);
+                copy_text(program, sizeof program, local);
                 const char* arguments = "";
                 if (char* blank = std::strchr(program, ' ')) {
                     *blank = 0;

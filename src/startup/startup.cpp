@@ -119,17 +119,6 @@ void console_printf(const char* format, ...) {
     dos_puts(line);
 }
 
-char upcase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-void upcase_all(char* s) {
-    for (; *s; ++s) *s = upcase(*s);
-}
-
-void append(char* dst, size_t size, const char* text) {
-    size_t n = strnlen(dst, size);
-    if (n < size) copy_text(dst + n, size - n, text);
-}
-
 bool is_file(const char* path) {
     uint8_t attr = 0;
     return dos_get_attr(path, attr) == 0 && !(attr & ATTR_DIRECTORY);
@@ -195,7 +184,7 @@ void parse_options() {
         }
         char a[128];
         copy_text(a, sizeof a, arg.c_str());
-        upcase_all(a);
+        text_upper(a);
         switch (a[1]) {
             case '?':
                 for (const char* line : kUsage) dos_puts(line);
@@ -217,7 +206,7 @@ void parse_options() {
                     copy_text(name, sizeof name, a + 6);
                     if (!file_exists(name)) {
                         copy_text(name, sizeof name, program_dir);
-                        append(name, sizeof name, a + 6);
+                        append_text(name, sizeof name, a + 6);
                     }
                     if (file_exists(name)) copy_text(startup_macro_file, sizeof startup_macro_file, name);
                 } else if (a[1] == 'C') {
@@ -304,7 +293,7 @@ void make_work_dir() {
     work_dir_parent[2] = '\\';
     copy_text(work_dir_parent + 3, sizeof work_dir_parent - 3, cwd);
     copy_text(work_dir, sizeof work_dir, work_dir_parent);
-    append(work_dir, sizeof work_dir, cwd[0] ? "\\Z#" : "Z#");
+    append_text(work_dir, sizeof work_dir, cwd[0] ? "\\Z#" : "Z#");
     if (dos_mkdir(work_dir) == 0) return;
     console_printf("The TRUX working directory %s already exists\n", work_dir);
     dos_puts("Enter a U to use or an A to terminate TRUX (U or A?)->");
@@ -314,7 +303,7 @@ void make_work_dir() {
             dos_getch();   // the scan code of an extended key
             continue;
         }
-        c = upcase(static_cast<char>(c));
+        c = char_upper(static_cast<char>(c));
         if (c == 'A') rt_exit(0);
         if (c == 'U') break;
     }
@@ -358,7 +347,7 @@ uint32_t probe_handler_boot = 0;
 // 1 when the drive of `spec` can be read (or no drive is named), 0 after a
 // critical error, which is shown in the error box.
 bool probe_drive(const char* spec) {
-    char d = upcase(spec[0]);
+    char d = char_upper(spec[0]);
     if (!(d >= 'A' && d <= 'Z' && spec[1] == ':')) return true;
     if (probe_handler_boot != pc::boot_count() || probe_handler.is_null()) {
         probe_handler = pc::trux_code_address(true);
@@ -405,9 +394,9 @@ void make_spec_full_path() {
     if (dos_truename(startup_spec, full) == 0) {
         copy_text(startup_spec, sizeof startup_spec, full);
         if (dir_exists(startup_spec)) {
-            append(startup_spec, sizeof startup_spec, "\\");
-            append(startup_spec, sizeof startup_spec, default_mask_name);
-            append(startup_spec, sizeof startup_spec, default_mask_ext);
+            append_text(startup_spec, sizeof startup_spec, "\\");
+            append_text(startup_spec, sizeof startup_spec, default_mask_name);
+            append_text(startup_spec, sizeof startup_spec, default_mask_ext);
             collapse_backslashes(startup_spec);
         }
         return;
@@ -417,14 +406,14 @@ void make_spec_full_path() {
     if (!std::strchr(built, '\\')) {
         char t[84];
         copy_text(t, sizeof t, startup_cwd_path);
-        append(t, sizeof t, "\\");
-        append(t, sizeof t, built);
+        append_text(t, sizeof t, "\\");
+        append_text(t, sizeof t, built);
         copy_text(built, sizeof built, t);
     }
     if (!std::strchr(built, ':')) {
         char t[84] = "X:";
         t[0] = static_cast<char>('A' + current_drive);
-        append(t, sizeof t, built);
+        append_text(t, sizeof t, built);
         copy_text(built, sizeof built, t);
     }
     collapse_backslashes(built);
@@ -439,8 +428,8 @@ void choose_screen_store() {
     if (const char* use = rt_getenv("TRUXUSE")) {
         for (int i = 0; i < 2 && use[i]; ++i) c.memory_use[i] = use[i];
     }
-    c.memory_use[0] = upcase(c.memory_use[0]);
-    c.memory_use[1] = upcase(c.memory_use[1]);
+    c.memory_use[0] = char_upper(c.memory_use[0]);
+    c.memory_use[1] = char_upper(c.memory_use[1]);
     screen_store = 0;
     if (try_screen_store(c.memory_use[0])) {
         screen_store = c.memory_use[0];
@@ -556,20 +545,13 @@ void read_ini_settings() {
 
 }  // namespace
 
-void copy_text(char* dst, size_t size, const char* src) {
-    if (size == 0) return;
-    size_t n = strnlen(src, size - 1);
-    std::memmove(dst, src, n);
-    dst[n] = 0;
-}
-
 bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
 
 bool startup_probe_drive(const char* spec) { return probe_drive(spec); }
 
 void startup_take_extraction_dir() {
     if (extraction_dir[0] && extraction_dir[1] == ':') {
-        char d = upcase(extraction_dir[0]);
+        char d = char_upper(extraction_dir[0]);
         if (d >= 'A' && d <= 'Z') extraction_drive = d - 'A';
         path_add_slash(extraction_dir);
     }
@@ -590,8 +572,8 @@ int path_search(const char* name, char* out, int out_size) {
         if (len > 0 && len < 100) {
             std::memcpy(candidate, path, len);
             candidate[len] = 0;
-            if (candidate[len - 1] != '\\' && candidate[len - 1] != ':') append(candidate, sizeof candidate, "\\");
-            append(candidate, sizeof candidate, name);
+            if (candidate[len - 1] != '\\' && candidate[len - 1] != ':') append_text(candidate, sizeof candidate, "\\");
+            append_text(candidate, sizeof candidate, name);
             if (is_file(candidate)) {
                 copy_text(out, static_cast<size_t>(out_size), candidate);
                 return 1;
@@ -652,7 +634,7 @@ int startup_init() {
     if (!default_mask_name[0]) copy_text(default_mask_name, sizeof default_mask_name, "*");
     if (!default_mask_ext[0]) copy_text(default_mask_ext, sizeof default_mask_ext, ".zip");
     copy_text(work_dir_wildcard, sizeof work_dir_wildcard, work_dir);
-    append(work_dir_wildcard, sizeof work_dir_wildcard, "\\*.*");
+    append_text(work_dir_wildcard, sizeof work_dir_wildcard, "\\*.*");
 
     // 13-14. The start-up specification.
     if (!startup_spec[0]) copy_text(startup_spec, sizeof startup_spec, cfg().startup_spec);
@@ -701,7 +683,7 @@ int startup_init() {
 
     // 21.
     copy_text(response_list_path, sizeof response_list_path, work_dir);
-    append(response_list_path, sizeof response_list_path, "\\$z.$");
+    append_text(response_list_path, sizeof response_list_path, "\\$z.$");
 
     // 22-23. Line count and layout.
     vid_choose_lines(screen_lines_wanted, lcd_mode);

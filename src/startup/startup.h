@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ui/strings.h"   // copy_text, used with the start-up buffers
+
 #include "pc/memory.h"
 
 // The program's name-and-version line.
@@ -98,9 +100,6 @@ void out_of_memory_report();
 // each directory of PATH. Writes the full path (at most out_size - 1
 // characters) and returns 1 when the file is found, else 0.
 int path_search(const char* name, char* out, int out_size);
-
-// Copies at most size - 1 characters of `src` and terminates `dst`.
-void copy_text(char* dst, size_t size, const char* src);
 
 // Helpers the configuration repairs use.
 bool startup_dir_exists(const char* path);

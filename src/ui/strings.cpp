@@ -193,3 +193,21 @@ char* text_concat(char* dest, ...) {
     va_end(ap);
     return dest;
 }
+
+void copy_text(char* dst, size_t size, const char* src) {
+    if (size == 0) return;
+    size_t n = src ? strnlen(src, size - 1) : 0;
+    std::memmove(dst, src ? src : "", n);
+    dst[n] = 0;
+}
+
+void append_text(char* dst, size_t size, const char* text) {
+    size_t n = strnlen(dst, size);
+    if (n < size) copy_text(dst + n, size - n, text);
+}
+
+char char_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+void text_upper(char* s) {
+    for (; *s; ++s) *s = char_upper(*s);
+}

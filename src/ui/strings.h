@@ -4,6 +4,8 @@
 // the space character only; case folding touches only the ASCII letters.
 #pragma once
 
+#include <cstddef>
+
 // Number of occurrences of `c` in `s` (a NUL never occurs).
 int count_char(const char* s, char c);
 // Fields separated by `sep`: 0 for "", 1 when `sep` does not occur, else the
@@ -46,3 +48,11 @@ char* text_append_list(char* s, ...) __attribute__((sentinel));
 // `dest` becomes the texts of the list one after the other (the list ends
 // with a null pointer); an empty list leaves it unchanged.
 char* text_concat(char* dest, ...) __attribute__((sentinel));
+
+// Bounded copies into fixed buffers of `size` bytes: at most size - 1
+// characters and the NUL (a null source copies nothing).
+void copy_text(char* dst, size_t size, const char* src);
+void append_text(char* dst, size_t size, const char* text);
+// Upper case of the ASCII letters only; other bytes are left as they are.
+char char_upper(char c);
+void text_upper(char* s);
