@@ -7,9 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ui/strings.h"   // copy_text, used with the start-up buffers
-
 #include "pc/memory.h"
+#include "ui/strings.h"   // copy_text, used with the start-up buffers
 
 // The program's name-and-version line.
 extern const char kProgramVersion[];
