@@ -58,7 +58,7 @@ T new-session -d -s dir -x 100 -y 30 \
     { echo "FAIL: tmux did not start"; exit 1; }
 mkdir -p "$tmp/z"
 wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
-T send-keys -t dir "cd $dir; $prog; echo rc=\$? MARK-AFTER" Enter
+T send-keys -t dir "cd $dir; $prog; echo rc=\$? MARK-\"\"AFTER" Enter
 if ! wait_for "CURRENT TRUX ENVIRONMENT"; then
     echo "FAIL: the directory browser did not come up"
     screen_text

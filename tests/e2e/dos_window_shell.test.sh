@@ -40,7 +40,10 @@ wait_row() {
     done
     return 1
 }
-mask_memory() { sed 's/mem-avail= *[0-9,]*/mem-avail=N/'; }
+# The clock may move on between two looks at the screen; the first shell
+# also leaves the free memory figure lower (the browser keeps a screen save).
+mask_clock() { sed 's/\[[0-9][0-9]:[0-9][0-9][ap]m\]/[CLOCK]/'; }
+mask_memory() { mask_clock | sed 's/mem-avail= *[0-9,]*/mem-avail=N/'; }
 # One line inside the window: the frame, the text, blanks, the frame.
 inside() { printf '│%-78s│' "$1"; }
 marker=$(printf '%-80s' "TRUX-RUN SCREEN MARKER")
@@ -54,7 +57,7 @@ T new-session -d -s ex -x 80 -y 25 \
 wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
 
 # ---- A spawned program in the paged DOS window -------------------------------
-T send-keys -t ex "cd $tmp/work; $build/trux-run 1 100 seq 1 45; echo rc=\$? MARK-AFTER" Enter
+T send-keys -t ex "cd $tmp/work; $build/trux-run 1 100 seq 1 45; echo rc=\$? MARK-\"\"AFTER" Enter
 if ! wait_row 22 "$(inside 20)"; then
     echo "FAIL: the first page did not come up"
     screen_text
@@ -87,7 +90,7 @@ wait_for "rc=0 MARK-AFTER" || bad "trux-run did not end with 0"
 
 # ---- The swapped-out shell (a null command through the executor) -----------
 keys "clear" Enter
-T send-keys -t ex "cd $tmp/work; $build/trux-run 3 11; echo rc=\$? MARK-AFTER" Enter
+T send-keys -t ex "cd $tmp/work; $build/trux-run 3 11; echo rc=\$? MARK-\"\"AFTER" Enter
 if wait_for "Type EXIT to return to TRUX"; then
     screen_text | grep -qF "Swapping Enabled" || bad "no \"Swapping Enabled\" before the swapped shell"
     keys "exit" Enter
@@ -101,7 +104,7 @@ fi
 
 # ---- The DOS shell from the directory browser --------------------------------
 keys "clear" Enter
-T send-keys -t ex "cd $tmp/work; TRUXEX='$dos_tmp\\EX' $build/trux; echo rc=\$? MARK-AFTER" Enter
+T send-keys -t ex "cd $tmp/work; TRUXEX='$dos_tmp\\EX' $build/trux; echo rc=\$? MARK-\"\"AFTER" Enter
 if ! wait_for "CURRENT TRUX ENVIRONMENT"; then
     echo "FAIL: the directory browser did not come up"
     screen_text
@@ -138,7 +141,7 @@ if wait_for "Type EXIT to return to TRUX"; then
     sleep 1
     # A second shell costs nothing: the screen, memory figure included, is
     # exactly as after the first.
-    [ "$(screen_text)" = "$after" ] ||
+    [ "$(screen_text | mask_clock)" = "$(echo "$after" | mask_clock)" ] ||
         { bad "the screen after the Alt-F10 shell differs"; diff <(echo "$after") <(screen_text); }
 else
     bad "Alt-F10 did not start a shell"

@@ -33,7 +33,7 @@ run_term() {
     T new-session -d -s help -x 100 -y 30 \
         "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=$term bash --norc --noprofile" || { bad "tmux did not start"; return; }
     wait_for '$' || { bad "no shell prompt"; return; }
-    T send-keys -t help "cd $tmp; echo MARK-BEFORE; $prog; echo rc=\$? MARK-AFTER" Enter
+    T send-keys -t help "cd $tmp; echo MARK-\"\"BEFORE; $prog; echo rc=\$? MARK-\"\"AFTER" Enter
     if ! wait_for "Program ending"; then bad "no error box"; screen_text; return; fi
 
     local text

@@ -53,7 +53,7 @@ run_term() {
     sock=trux-keys-$$-$term
     T new-session -d -s keys -x 100 -y 30 "env PS1='$ ' bash --norc --noprofile" || { bad "tmux did not start"; return; }
     wait_for '$' || { bad "no shell prompt"; return; }
-    T send-keys -t keys "stty -g > $tmp/stty.before; echo MARK-BEFORE" Enter
+    T send-keys -t keys "stty -g > $tmp/stty.before; echo MARK-\"\"BEFORE" Enter
     wait_for MARK-BEFORE || { bad "shell did not answer"; return; }
     # Before the screen is taken over, the console is a line device: code
     # page 437 text arrives as UTF-8, and a key is read without echo.
@@ -104,7 +104,7 @@ run_term() {
         sleep 0.1
     done
     [ "$(T display -p -t keys '#{alternate_on}')" = 0 ] && ok || { bad "trux-keys did not end on Esc Esc"; return; }
-    T send-keys -t keys "stty -g > $tmp/stty.after; echo MARK-AFTER" Enter
+    T send-keys -t keys "stty -g > $tmp/stty.after; echo MARK-\"\"AFTER" Enter
     if ! wait_for MARK-AFTER; then bad "the shell did not come back"; return; fi
     [ "$(T display -p -t keys '#{cursor_flag}')" = 1 ] && ok || bad "cursor left hidden"
     cmp -s "$tmp/stty.before" "$tmp/stty.after" && ok || bad "terminal modes not restored"
