@@ -23,19 +23,6 @@ namespace {
 
 constexpr int kSpecBytes = 84;
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-void squeeze_backslashes(char* s) {
-    char* out = s;
-    for (const char* p = s; *p; ++p) {
-        if (*p == '\\' && out > s && out[-1] == '\\') continue;
-        *out++ = *p;
-    }
-    *out = 0;
-}
-
-bool has_wildcard(const char* s) { return std::strchr(s, '*') || std::strchr(s, '?'); }
-
 }  // namespace
 
 int change_dir_complete(const char* text, char drive, char* out) {
@@ -44,22 +31,22 @@ int change_dir_complete(const char* text, char drive, char* out) {
     copy_text(t, sizeof t, text);
     text_ltrim(t);
     text_rtrim(t);
-    for (char* p = t; *p; ++p) *p = upper(*p);
+    for (char* p = t; *p; ++p) *p = char_upper(*p);
     if (!t[0]) return 1;
     if (t[1] != ':') {
         char with_drive[sizeof t];
-        buf_format(with_drive, sizeof with_drive, "%c:%s", upper(drive ? drive : 'C'), t);
+        buf_format(with_drive, sizeof with_drive, "%c:%s", char_upper(drive ? drive : 'C'), t);
         copy_text(t, sizeof t, with_drive);
     }
     if (std::strlen(t) >= static_cast<size_t>(kPathSize)) return 1;
     full_path(t);
-    squeeze_backslashes(t);
+    text_squeeze_backslashes(t);
     size_t n = std::strlen(t);
     if (n > 3 && t[n - 1] == '\\') t[--n] = 0;
     bool names_file = false;
     if (dir_exists(t)) {
         if (t[n - 1] != '\\') std::strcat(t, "\\");
-    } else if (!has_wildcard(t) && file_exists(t)) {
+    } else if (!text_has_wildcard(t) && file_exists(t)) {
         names_file = true;
     }
     if (!names_file) {
@@ -81,7 +68,7 @@ int change_dir_complete(const char* text, char drive, char* out) {
         copy_text(t, sizeof t, whole);
     }
     if (std::strlen(t) >= static_cast<size_t>(kPathSize)) return 1;
-    for (char* p = t; *p; ++p) *p = upper(*p);
+    for (char* p = t; *p; ++p) *p = char_upper(*p);
     copy_text(out, kSpecBytes, t);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "ui/format.h"
 #include "ui/paths.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/timing.h"
 #include "ui/wildcard.h"
 
@@ -20,13 +21,11 @@ const char* no_description(const char*, int) { return nullptr; }
 
 FileTable tables[2];
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Case-insensitive comparison of at most `n` characters.
 int compare_nocase(const char* a, const char* b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(upper(a[i]));
-        unsigned char cb = static_cast<unsigned char>(upper(b[i]));
+        unsigned char ca = static_cast<unsigned char>(char_upper(a[i]));
+        unsigned char cb = static_cast<unsigned char>(char_upper(b[i]));
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }
@@ -168,7 +167,7 @@ int file_read_dir(FileTable& table, const char* spec, int mode) {
     std::memcpy(dir, spec, split_at);
     dir[split_at] = 0;
     std::strcpy(mask, spec + split_at);
-    for (char* p = mask; *p; ++p) *p = upper(*p);
+    for (char* p = mask; *p; ++p) *p = char_upper(*p);
     if (!mask[0]) std::strcpy(mask, "*.*");
 
     // The archives-only mask: "$.$" lists every archive, "A*.$" the
@@ -205,7 +204,7 @@ int file_read_dir(FileTable& table, const char* spec, int mode) {
     for (uint16_t err = dos_find_first(dir, search); err == 0 && stored < capacity - 1; err = dos_find_next()) {
         char name[13];
         size_t n = strnlen(found->name, 12);
-        for (size_t i = 0; i < n; ++i) name[i] = upper(found->name[i]);
+        for (size_t i = 0; i < n; ++i) name[i] = char_upper(found->name[i]);
         name[n] = 0;
         if (!name[0]) continue;
         uint8_t attr = static_cast<uint8_t>(found->attr & ~ATTR_LINK);

@@ -25,6 +25,7 @@
 #include "ui/not_available.h"
 #include "ui/paths.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/video_state.h"
 
 namespace {
@@ -45,11 +46,7 @@ int colour(const le16& field) { return field & 0xFF; }
 
 [[noreturn]] void end_program() { rt_exit(0); }
 
-bool has_wildcard(const char* s) { return std::strchr(s, '*') || std::strchr(s, '?'); }
-
-bool names_file(const char* spec) { return spec[0] && !has_wildcard(spec) && file_exists(spec); }
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool names_file(const char* spec) { return spec[0] && !text_has_wildcard(spec) && file_exists(spec); }
 
 void save_screen() {
     if (handler_screen.is_null()) return;
@@ -422,7 +419,7 @@ void begin_run() {
 
 }  // namespace
 
-bool browser_spec_is_mask(const char* spec) { return has_wildcard(spec) || std::strstr(spec, "$.$"); }
+bool browser_spec_is_mask(const char* spec) { return text_has_wildcard(spec) || std::strstr(spec, "$.$"); }
 
 void browser_complete_spec(char* spec) {
     constexpr size_t kSize = kBrowserSpecSize;
@@ -463,7 +460,7 @@ void browser_complete_spec(char* spec) {
     // The parts: drive, directory (with its "\"), name, extension.
     char drive = 0;
     const char* rest = spec;
-    if (is_letter(spec[0]) && spec[1] == ':') {
+    if (char_is_letter(spec[0]) && spec[1] == ':') {
         drive = char_upper(spec[0]);
         rest = spec + 2;
     }

@@ -28,15 +28,6 @@ constexpr int kArgumentChars = 240;
 constexpr int kDirSize = 80;
 constexpr int kDosWindowTop = 2;
 
-void squeeze_backslashes(char* s) {
-    char* out = s;
-    for (const char* p = s; *p; ++p) {
-        if (*p == '\\' && out > s && out[-1] == '\\') continue;
-        *out++ = *p;
-    }
-    *out = 0;
-}
-
 void remember_dir(char* out) {
     out[0] = static_cast<char>('A' + dos_get_drive());
     out[1] = ':';
@@ -131,7 +122,7 @@ int run_program(char* command, int type, int setup) {
     // 1-3.
     bool intercept = cfg().ctrl_break_intercept == 'Y';
     if (intercept) break_unhook();
-    if (command) squeeze_backslashes(command);
+    if (command) text_squeeze_backslashes(command);
     char local[kCommandSize];
     copy_text(local, sizeof local, command);
 

@@ -11,6 +11,7 @@
 #include "ui/msgbox.h"
 #include "ui/paths.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/window.h"
 
 namespace {
@@ -32,8 +33,6 @@ FarPtr find_record() {
     static pc::StaticBlock record(sizeof(DosFindData));
     return record.get();
 }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The current drive and directory as a full path ("C:\" for a root).
 bool read_cwd(char* out) {
@@ -171,7 +170,7 @@ int remove_tree(const char* path, int show) {
     size_t len = std::strlen(path);
     if (len >= static_cast<size_t>(kPathSize)) return 1;
     char top[kPathSize];
-    for (size_t i = 0; i <= len; ++i) top[i] = upper(path[i]);
+    for (size_t i = 0; i <= len; ++i) top[i] = char_upper(path[i]);
 
     FarPtr record = find_record();
     FarPtr saved = dos_get_dta();
@@ -199,7 +198,7 @@ int make_dir() {
         int key = edit_line(6, 1, 78, "DIR->", name, kPathSize - 1, attr);
         // 0: no screen to edit on, so nothing can be asked.
         if (key == KEY_ESC || key == 0) return 0;
-        for (char* p = name; *p; ++p) *p = upper(*p);
+        for (char* p = name; *p; ++p) *p = char_upper(*p);
         if (std::strlen(name) > 3 && name[1] == ':') break;
         msg_error("DIR name must include DRIVE LETTER and colon", "and must include a directory name");
     }

@@ -4,12 +4,9 @@
 
 #include "pc/dos_files.h"
 #include "pc/machine.h"
+#include "ui/strings.h"
 
 namespace {
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // The find record the existence tests search through; it lives in the
 // program's data segment, as DOS writes it at the disk transfer address.
@@ -41,7 +38,7 @@ int change_dir(const char* path) {
     std::memcpy(dir, path, len + 1);
     if (len > 1 && dir[len - 1] == '\\' && dir[len - 2] != ':') dir[len - 1] = 0;
     if (dos_chdir(dir) != 0) return -1;
-    if (path[1] == ':' && is_letter(path[0])) dos_set_drive(static_cast<uint8_t>(upper(path[0]) - 'A'));
+    if (path[1] == ':' && char_is_letter(path[0])) dos_set_drive(static_cast<uint8_t>(char_upper(path[0]) - 'A'));
     return 0;
 }
 
@@ -58,8 +55,8 @@ int dir_valid(const char* path) {
 
 void full_path(char* path) {
     if (!path[0] || path[1] != ':' || path[2] == '\\') return;
-    for (char* p = path; *p; ++p) *p = upper(*p);
-    if (!is_letter(path[0])) return;
+    for (char* p = path; *p; ++p) *p = char_upper(*p);
+    if (!char_is_letter(path[0])) return;
     char dir[kPathSize];
     if (dos_get_cwd(static_cast<uint8_t>(path[0] - 'A' + 1), dir) != 0) return;
     size_t dir_len = std::strlen(dir);

@@ -211,3 +211,16 @@ char char_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 
 void text_upper(char* s) {
     for (; *s; ++s) *s = char_upper(*s);
 }
+
+bool char_is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool text_has_wildcard(const char* s) { return std::strchr(s, '*') || std::strchr(s, '?'); }
+
+void text_squeeze_backslashes(char* s) {
+    char* out = s;
+    for (const char* p = s; *p; ++p) {
+        if (*p == '\\' && out > s && out[-1] == '\\') continue;
+        *out++ = *p;
+    }
+    *out = 0;
+}

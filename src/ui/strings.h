@@ -56,3 +56,9 @@ void append_text(char* dst, size_t size, const char* text);
 // Upper case of the ASCII letters only; other bytes are left as they are.
 char char_upper(char c);
 void text_upper(char* s);
+// An ASCII letter (a drive letter, for instance).
+bool char_is_letter(char c);
+// Whether a file specification holds "*" or "?".
+bool text_has_wildcard(const char* s);
+// Runs of backslashes become one backslash, in place.
+void text_squeeze_backslashes(char* s);
