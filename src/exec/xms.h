@@ -8,20 +8,13 @@
 #include <cstdint>
 
 #include "pc/memory.h"
+#include "pc/xms.h"
 
-// The driver's move structure (function 0Bh). Handle 0 names conventional
-// memory, and the offset is then segment:offset with the offset in the low
-// word; with a block's handle it is a byte offset into that block.
-struct XmsMoveBlock {
-    le32 length;
-    le16 source_handle;
-    le32 source_offset;
-    le16 dest_handle;
-    le32 dest_offset;
-};
-static_assert(sizeof(XmsMoveBlock) == 16);
-static_assert(offsetof(XmsMoveBlock, source_handle) == 4 && offsetof(XmsMoveBlock, source_offset) == 6 &&
-              offsetof(XmsMoveBlock, dest_handle) == 10 && offsetof(XmsMoveBlock, dest_offset) == 12);
+// The driver's move structure (function 0Bh): the record the driver reads,
+// so both sides use its one definition. Handle 0 names conventional memory,
+// and the offset is then segment:offset with the offset in the low word;
+// with a block's handle it is a byte offset into that block.
+using XmsMoveBlock = XmsMove;
 
 // What xms_detect found: the driver's far entry point and whether there is
 // one. Forgotten when the machine boots again.
