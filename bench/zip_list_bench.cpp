@@ -23,7 +23,7 @@
 #include "archive/member_table.h"
 #include "archive/read_archive.h"
 #include "archive/readers.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 
 namespace {

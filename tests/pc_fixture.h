@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 
 class PcTest : public ::testing::Test {

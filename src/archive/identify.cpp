@@ -5,7 +5,7 @@
 
 #include "archive/member_table.h"
 #include "archive/readers.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 #include "startup/config_block.h"
 #include "ui/msgbox.h"

@@ -2,7 +2,7 @@
 
 #include "archive/member_table.h"
 #include "archive/readers.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 
 int read_archive(const char* path, int kind) {
     clear_dir_names();

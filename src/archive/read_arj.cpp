@@ -6,7 +6,7 @@
 #include "archive/member_table.h"
 #include "archive/reader_file.h"
 #include "archive/readers.h"
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 
 namespace {
 

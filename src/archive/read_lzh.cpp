@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "archive/reader_start.h"
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "archive/reader_start.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "archive/member_table.h"
 #include "archive/reader_file.h"
 #include "archive/readers.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "archive/readers.h"
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/machine.h"
 
 FarPtr reader_buffer;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 
 uint16_t reader_open(ReaderFile& f, const char* path, uint8_t* buf, uint16_t size) {
     f = ReaderFile{};

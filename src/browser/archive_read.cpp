@@ -7,7 +7,7 @@
 #include "archive/read_archive.h"
 #include "browser/browser_state.h"
 #include "browser/member_list.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "startup/archivers.h"
 #include "startup/config_block.h"
 #include "ui/msgbox.h"

@@ -7,7 +7,7 @@
 #include "browser/member_list.h"
 #include "browser/nesting.h"
 #include "dirbrowse/dir_browse.h"
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/machine.h"
 #include "startup/archivers.h"
 #include "startup/config_block.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 #include "startup/config.h"
 #include "startup/config_block.h"

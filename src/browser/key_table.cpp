@@ -3,7 +3,7 @@
 #include "browser/member_list.h"
 #include "dirbrowse/dir_browse.h"
 #include "exec/dos_shell.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "startup/startup.h"
 #include "ui/kbd.h"
 #include "ui/macro.h"

@@ -4,7 +4,7 @@
 
 #include "browser/browser_state.h"
 #include "browser/member_list.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 #include "startup/archivers.h"
 #include "startup/startup.h"

@@ -6,7 +6,7 @@
 
 #include "dirbrowse/dir_view.h"
 #include "exec/run_program.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "startup/config.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"

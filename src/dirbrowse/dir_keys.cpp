@@ -9,7 +9,7 @@
 #include "dirbrowse/dir_view.h"
 #include "exec/dos_shell.h"
 #include "filemgmt/tree.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "startup/config.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"

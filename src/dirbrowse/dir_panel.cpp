@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "dirbrowse/dir_browse.h"
-#include "pc/dos_files.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_memory.h"
 #include "startup/config.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"

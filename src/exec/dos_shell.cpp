@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "exec/run_program.h"
-#include "pc/dos_files.h"
-#include "pc/runtime.h"
+#include "pc/dos/dos_files.h"
+#include "pc/clib/runtime.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/paths.h"

@@ -1,9 +1,9 @@
 #include "exec/dos_window.h"
 
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/kbd.h"

@@ -1,10 +1,10 @@
 #include "exec/ems.h"
 
-#include "pc/dos_devices.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_devices.h"
+#include "pc/dos/dos_files.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "ui/format.h"
 #include "ui/msgbox.h"
 

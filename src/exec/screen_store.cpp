@@ -5,7 +5,7 @@
 #include "exec/ems.h"
 #include "exec/xms.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"
 

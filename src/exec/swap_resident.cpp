@@ -4,18 +4,18 @@
 #include <cstring>
 
 #include "exec/swap_state.h"
-#include "pc/dos_clock.h"
-#include "pc/dos_console.h"
-#include "pc/dos_exec.h"
-#include "pc/dos_files.h"
-#include "pc/dos_kernel.h"
-#include "pc/dos_memory.h"
-#include "pc/ems.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_exec.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_kernel.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/drivers/ems_driver.h"
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
-#include "pc/video.h"
+#include "pc/clib/runtime.h"
+#include "pc/bios/video.h"
 
 SwapState swap_state;
 

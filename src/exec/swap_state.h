@@ -19,11 +19,11 @@
 #include <cstdint>
 
 #include "exec/swap.h"
-#include "pc/dos_exec.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_exec.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/xms.h"
+#include "pc/drivers/xms_driver.h"
 
 // Vector policy bits: one flag word per vector.
 enum SwapPolicy : uint16_t {

@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "exec/swap_state.h"
-#include "pc/dos_clock.h"
-#include "pc/dos_files.h"
-#include "pc/dos_kernel.h"
-#include "pc/dos_memory.h"
-#include "pc/ems.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_kernel.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/drivers/ems_driver.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/multiplex.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "exec/run_program.h"
-#include "pc/backend.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/screen.h"

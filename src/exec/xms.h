@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "pc/memory.h"
-#include "pc/xms.h"
+#include "pc/drivers/xms_driver.h"
 
 // The driver's move structure (function 0Bh): the record the driver reads,
 // so both sides use its one definition. Handle 0 names conventional memory,

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 #include "startup/config_block.h"
 #include "ui/break_hooks.h"

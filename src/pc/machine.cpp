@@ -7,16 +7,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "pc/backend.h"
-#include "pc/dos_exec.h"
-#include "pc/dos_files.h"
-#include "pc/dos_kernel.h"
-#include "pc/dos_memory.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_exec.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_kernel.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 #include "pc/multiplex.h"
-#include "pc/runtime.h"
-#include "pc/video.h"
+#include "pc/clib/runtime.h"
+#include "pc/bios/video.h"
 
 namespace pc {
 

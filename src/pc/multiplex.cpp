@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "pc/dos_console.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_files.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "startup/archivers.h"
 #include "startup/compression.h"
 #include "startup/startup.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "startup/startup.h"
 #include "ui/msgbox.h"
 #include "ui/strings.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "browser/main_loop.h"
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "startup/config.h"
 #include "startup/startup.h"
 #include "ui/break_hooks.h"

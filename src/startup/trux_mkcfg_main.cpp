@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/dos_files.h"
-#include "pc/dos_console.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_console.h"
 #include "pc/machine.h"
 #include "startup/config.h"
 #include "startup/startup.h"

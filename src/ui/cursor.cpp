@@ -4,7 +4,7 @@
 
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "ui/video_state.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "ui/format.h"
 
-#include "pc/dos_console.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_files.h"
 #include "pc/memory.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 char line_buf[kLineBufSize];
 

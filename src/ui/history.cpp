@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/machine.h"
 #include "startup/config_block.h"
 #include "ui/edit_field.h"

@@ -1,8 +1,8 @@
 #include "ui/kbd.h"
 
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "startup/config_block.h"
 #include "ui/cursor.h"

@@ -1,8 +1,8 @@
 #include "ui/macro.h"
 
-#include "pc/backend.h"
-#include "pc/dos_files.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_files.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "ui/edit_field.h"
 #include "ui/kbd.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "startup/config_block.h"

@@ -1,10 +1,10 @@
 #include "ui/multitask.h"
 
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/interrupts.h"
 #include "pc/multiplex.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "startup/config_block.h"
 
 uint16_t mt_windows = 0;

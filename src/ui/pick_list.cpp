@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "ui/cursor.h"
 #include "ui/kbd.h"
 #include "ui/mouse_regions.h"

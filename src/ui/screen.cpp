@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "exec/xms.h"
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 #include "pc/memory.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "startup/config_block.h"
 #include "ui/format.h"
 #include "ui/video_state.h"

@@ -1,7 +1,7 @@
 #include "ui/timing.h"
 
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/machine.h"
 #include "ui/format.h"
 

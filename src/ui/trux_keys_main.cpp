@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/dos_console.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_console.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "ui/kbd.h"
 
 extern char** environ;

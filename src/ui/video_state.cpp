@@ -2,8 +2,8 @@
 
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/runtime.h"
-#include "pc/video.h"
+#include "pc/clib/runtime.h"
+#include "pc/bios/video.h"
 #include "startup/config_block.h"
 
 VideoState video_state;

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "fixtures.h"
-#include "pc/backend.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/bios/keyboard.h"
 #include "startup/config_block.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "pc_fixture.h"
 
 namespace {

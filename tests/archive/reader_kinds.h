@@ -6,7 +6,7 @@
 #include <string>
 
 #include "archive/fixtures.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 
 // The scratch directory as a drive of its own, so that the DOS paths of the
 // files in it do not depend on the directories beside it: the alias of a

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fixtures.h"
-#include "pc/backend.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/bios/keyboard.h"
 #include "pc/memory.h"
 
 namespace {

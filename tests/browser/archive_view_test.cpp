@@ -9,7 +9,7 @@
 #include "browser/browser_fixture.h"
 #include "browser/nesting.h"
 #include "dirbrowse/dir_browse.h"
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 #include "startup/archivers.h"
 #include "ui/fake_mouse.h"
 #include "ui/video_state.h"

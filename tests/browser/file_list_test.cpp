@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "list_fixture.h"
-#include "pc/dos_files.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_memory.h"
 #include "ui/format.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "archive/member_table.h"
 #include "archive/read_archive.h"
 #include "browser/member_list.h"
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "startup/config.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"

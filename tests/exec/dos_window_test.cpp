@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/dos_console.h"
-#include "pc/dos_memory.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/format.h"

@@ -8,9 +8,9 @@
 
 #include "exec/ems.h"
 #include "exec/xms.h"
-#include "pc/dos_memory.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
 #include "startup_machine.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "pc_fixture.h"
 #include "startup/config.h"
 #include "startup/startup.h"

@@ -6,11 +6,11 @@
 
 #include "exec/ems.h"
 #include "exec/xms.h"
-#include "pc/backend.h"
-#include "pc/dos_memory.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "ui/screen_fixture.h"
 
 namespace {

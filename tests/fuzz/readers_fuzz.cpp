@@ -16,9 +16,9 @@
 #include "archive/member_table.h"
 #include "archive/read_archive.h"
 #include "archive/readers.h"
-#include "pc/backend.h"
-#include "pc/dos_files.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_files.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "ui/video_state.h"
 

@@ -1,4 +1,4 @@
-#include "pc/child_console.h"
+#include "pc/host/child_console.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "exec_fixture.h"
-#include "pc/dos_kernel.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/dos/dos_kernel.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
 
 namespace {
 

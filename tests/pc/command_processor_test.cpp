@@ -1,11 +1,11 @@
-#include "pc/command_processor.h"
+#include "pc/shell/command_processor.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "exec_fixture.h"
-#include "pc/dos_exec.h"
+#include "pc/dos/dos_exec.h"
 #include "pc/machine.h"
 
 namespace {

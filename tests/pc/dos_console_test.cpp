@@ -1,12 +1,12 @@
 // Console output through INT 29h, to the terminal before the screen is
 // taken over and onto the screen afterwards; console input from the BIOS
 // keyboard.
-#include "pc/dos_console.h"
+#include "pc/dos/dos_console.h"
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
 #include "pc_fixture.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "pc/dos_exec.h"
+#include "pc/dos/dos_exec.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "exec_fixture.h"
-#include "pc/dos_clock.h"
-#include "pc/dos_kernel.h"
-#include "pc/host_arguments.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/dos_kernel.h"
+#include "pc/host/host_arguments.h"
 #include "pc/machine.h"
-#include "pc/program_search.h"
+#include "pc/dos/program_search.h"
 
 namespace {
 

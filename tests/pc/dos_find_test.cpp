@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "dos_fixture.h"
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dos_files.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_memory.h"
 #include "pc_fixture.h"
 
 class DosTest : public PcTest {

@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "dos_fixture.h"
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 
 #include <gtest/gtest.h>
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "pc_fixture.h"
 
 class DosMemoryTest : public PcTest {};

@@ -1,9 +1,9 @@
-#include "pc/ems.h"
+#include "pc/drivers/ems_driver.h"
 
 #include <cstring>
 
-#include "pc/dos_devices.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_devices.h"
+#include "pc/dos/dos_memory.h"
 #include "pc_fixture.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "dos_fixture.h"
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/interrupts.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 
 class ExecTest : public DosTest {
 protected:

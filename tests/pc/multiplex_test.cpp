@@ -1,7 +1,7 @@
 #include "pc/multiplex.h"
 
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
 #include "pc_fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The terminal back-end driven on a pseudo-terminal: what reaches the
 // terminal, what the keys become, and how the terminal is left.
-#include "pc/terminal_backend.h"
+#include "pc/host/terminal_backend.h"
 
 #include <poll.h>
 #include <pty.h>
@@ -13,9 +13,9 @@
 #include <mutex>
 #include <thread>
 
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 #include "pc/memory.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "pc_fixture.h"
 
 namespace {

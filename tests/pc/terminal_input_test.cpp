@@ -1,11 +1,11 @@
-#include "pc/terminal_input.h"
+#include "pc/host/terminal_input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/memory.h"
 #include "pc_fixture.h"
 

@@ -1,8 +1,8 @@
-#include "pc/xms.h"
+#include "pc/drivers/xms_driver.h"
 
 #include <cstring>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/multiplex.h"
 #include "pc_fixture.h"
 

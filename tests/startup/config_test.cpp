@@ -9,10 +9,10 @@
 #include <iterator>
 #include <string>
 
-#include "pc/backend.h"
-#include "pc/dos_files.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_files.h"
 #include "pc/interrupts.h"
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 #include "pc_fixture.h"
 #include "startup/archivers.h"
 #include "startup/compression.h"

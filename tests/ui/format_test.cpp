@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "pc/backend.h"
-#include "pc/dos_files.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_files.h"
 #include "pc/memory.h"
 #include "screen_fixture.h"
 #include "ui/cursor.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "key_script.h"
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc/multiplex.h"
 #include "startup/config_block.h"
 #include "ui/cursor.h"

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "pc/backend.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/bios/keyboard.h"
 #include "pc/memory.h"
 #include "pc_fixture.h"
 #include "ui/kbd.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "key_script.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "ui/kbd.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "fake_mouse.h"
 #include "key_script.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/cursor.h"

@@ -6,7 +6,7 @@
 
 #include "fake_mouse.h"
 #include "key_script.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/bios/keyboard.h"
 #include "screen_fixture.h"
 #include "startup/archivers.h"
 #include "startup/config_block.h"

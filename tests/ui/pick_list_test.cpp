@@ -7,7 +7,7 @@
 
 #include "fake_mouse.h"
 #include "key_script.h"
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "ui/cursor.h"
 #include "ui/video_state.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/memory.h"
 #include "pc_fixture.h"
 #include "ui/video_state.h"

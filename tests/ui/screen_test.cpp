@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/host/backend.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
 #include "screen_fixture.h"
 #include "startup/config_block.h"
 #include "ui/cursor.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "pc_fixture.h"
 
 namespace {

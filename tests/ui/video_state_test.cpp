@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pc/memory.h"
-#include "pc/runtime.h"
-#include "pc/video.h"
+#include "pc/clib/runtime.h"
+#include "pc/bios/video.h"
 #include "screen_fixture.h"
 #include "startup/config_block.h"
 #include "ui/cursor.h"

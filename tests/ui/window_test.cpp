@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/dos_clock.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_clock.h"
 #include "screen_fixture.h"
 #include "ui/screen.h"
 

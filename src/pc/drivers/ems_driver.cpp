@@ -1,9 +1,9 @@
-#include "pc/ems.h"
+#include "pc/drivers/ems_driver.h"
 
 #include <cstring>
 #include <vector>
 
-#include "pc/dos_devices.h"
+#include "pc/dos/dos_devices.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -1,7 +1,7 @@
-#include "pc/terminal_input.h"
+#include "pc/host/terminal_input.h"
 
-#include "pc/cp437.h"
-#include "pc/keyboard.h"
+#include "pc/host/cp437.h"
+#include "pc/bios/keyboard.h"
 
 namespace pc {
 namespace {

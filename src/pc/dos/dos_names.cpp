@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/dos_host.h"
+#include "pc/dos/dos_host.h"
 
 namespace pc::dosfs {
 namespace {

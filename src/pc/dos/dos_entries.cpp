@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "pc/dos_files.h"
-#include "pc/dos_host.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host.h"
 
 using namespace pc::dosfs;
 

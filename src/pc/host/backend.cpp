@@ -1,7 +1,7 @@
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 
-#include "pc/dos_clock.h"
-#include "pc/keyboard.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/bios/keyboard.h"
 
 namespace pc {
 namespace {

@@ -1,6 +1,6 @@
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
 

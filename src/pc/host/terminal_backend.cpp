@@ -30,14 +30,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/cp437.h"
-#include "pc/keyboard.h"
+#include "pc/host/backend.h"
+#include "pc/host/cp437.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/terminal_backend.h"
-#include "pc/terminal_input.h"
-#include "pc/video.h"
+#include "pc/host/terminal_backend.h"
+#include "pc/host/terminal_input.h"
+#include "pc/bios/video.h"
 
 namespace pc {
 namespace {

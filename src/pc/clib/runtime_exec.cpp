@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <string>
 
-#include "pc/dos_exec.h"
-#include "pc/dos_files.h"
-#include "pc/dos_memory.h"
-#include "pc/program_search.h"
-#include "pc/runtime.h"
+#include "pc/dos/dos_exec.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/dos/program_search.h"
+#include "pc/clib/runtime.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pc/dos_exec.h"
+#include "pc/dos/dos_exec.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -11,14 +11,14 @@
 #include <csignal>
 #include <cstring>
 
-#include "pc/child_console.h"
-#include "pc/command_processor.h"
-#include "pc/dos_files.h"
-#include "pc/dos_kernel.h"
-#include "pc/dos_memory.h"
-#include "pc/host_arguments.h"
+#include "pc/host/child_console.h"
+#include "pc/shell/command_processor.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_kernel.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/host/host_arguments.h"
 #include "pc/machine.h"
-#include "pc/program_search.h"
+#include "pc/dos/program_search.h"
 
 namespace pc {
 namespace {

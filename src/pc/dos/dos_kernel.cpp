@@ -1,17 +1,17 @@
-#include "pc/dos_kernel.h"
+#include "pc/dos/dos_kernel.h"
 
 #include <cstring>
 
-#include "pc/child_console.h"
-#include "pc/dos_clock.h"
-#include "pc/dos_console.h"
-#include "pc/dos_devices.h"
-#include "pc/dos_exec.h"
-#include "pc/dos_files.h"
-#include "pc/ems.h"
-#include "pc/keyboard.h"
+#include "pc/host/child_console.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_devices.h"
+#include "pc/dos/dos_exec.h"
+#include "pc/dos/dos_files.h"
+#include "pc/drivers/ems_driver.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
-#include "pc/xms.h"
+#include "pc/drivers/xms_driver.h"
 
 namespace pc {
 namespace {

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "pc/backend.h"
-#include "pc/terminal_input.h"
+#include "pc/host/backend.h"
+#include "pc/host/terminal_input.h"
 
 namespace pc {
 

@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace pc {
 namespace {

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "pc/dos_console.h"
-#include "pc/dos_files.h"
-#include "pc/dos_host.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 

@@ -1,4 +1,4 @@
-#include "pc/dos_devices.h"
+#include "pc/dos/dos_devices.h"
 
 #include <cctype>
 #include <vector>

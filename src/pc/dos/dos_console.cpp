@@ -2,15 +2,15 @@
 // writes to the user's terminal as plain text until the screen is taken
 // over, and through the BIOS teletype afterwards. Input comes from the BIOS
 // keyboard.
-#include "pc/dos_console.h"
+#include "pc/dos/dos_console.h"
 
 #include <cstring>
 
-#include "pc/backend.h"
-#include "pc/dos_files.h"
+#include "pc/host/backend.h"
+#include "pc/dos/dos_files.h"
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "pc/dos_clock.h"
-#include "pc/dos_files.h"
-#include "pc/dos_host.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host.h"
 #include "pc/machine.h"
 
 using namespace pc::dosfs;

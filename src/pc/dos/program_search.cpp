@@ -1,4 +1,4 @@
-#include "pc/program_search.h"
+#include "pc/dos/program_search.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cctype>
 #include <vector>
 
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 
 namespace pc {
 namespace {

@@ -1,9 +1,9 @@
-#include "pc/runtime.h"
+#include "pc/clib/runtime.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 
 namespace pc {
 namespace {

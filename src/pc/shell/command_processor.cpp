@@ -1,4 +1,4 @@
-#include "pc/command_processor.h"
+#include "pc/shell/command_processor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/child_console.h"
-#include "pc/dos_clock.h"
-#include "pc/dos_exec.h"
-#include "pc/dos_files.h"
-#include "pc/dos_host.h"
-#include "pc/dos_memory.h"
-#include "pc/host_arguments.h"
+#include "pc/host/child_console.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/dos_exec.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/host/host_arguments.h"
 #include "pc/machine.h"
-#include "pc/program_search.h"
+#include "pc/dos/program_search.h"
 
 namespace pc {
 namespace {

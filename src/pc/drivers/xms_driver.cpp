@@ -1,4 +1,4 @@
-#include "pc/xms.h"
+#include "pc/drivers/xms_driver.h"
 
 #include <cstring>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "pc/backend.h"
+#include "pc/host/backend.h"
 
 namespace pc {
 namespace {

@@ -1,4 +1,4 @@
-#include "pc/child_console.h"
+#include "pc/host/child_console.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,13 +12,13 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/backend.h"
-#include "pc/cp437.h"
-#include "pc/dos_kernel.h"
+#include "pc/host/backend.h"
+#include "pc/host/cp437.h"
+#include "pc/dos/dos_kernel.h"
 #include "pc/interrupts.h"
-#include "pc/keyboard.h"
+#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace pc {
 namespace {

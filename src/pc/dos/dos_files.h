@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pc/dos_memory.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/memory.h"
 
 enum DosAttr : uint8_t {

@@ -1,4 +1,4 @@
-#include "pc/host_arguments.h"
+#include "pc/host/host_arguments.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <set>
 
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 
 extern char** environ;

@@ -1,4 +1,4 @@
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 
 #include <sys/time.h>
 

@@ -11,11 +11,11 @@
 #include <ctime>
 #include <memory>
 
-#include "pc/dos_clock.h"
-#include "pc/dos_console.h"
-#include "pc/dos_devices.h"
-#include "pc/dos_files.h"
-#include "pc/dos_host.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_devices.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host.h"
 
 using namespace pc::dosfs;
 
