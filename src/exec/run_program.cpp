@@ -1,6 +1,5 @@
 #include "exec/run_program.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "pc/dos/dos_memory.h"
 #include "pc/bios/keyboard.h"
 #include "pc/clib/runtime.h"
+#include "pc/shell/command_words.h"
 #include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/break_hooks.h"
@@ -150,16 +150,14 @@ int run_program(char* command, int type, int setup) {
         } else if (type >= EXEC_SPAWN && type <= EXEC_SPAWN_SWITCH) {
             bool spawned = false;
             if (type == EXEC_SPAWN || type == EXEC_SPAWN_SWITCH) {
-                char program[kCommandSize];
-                copy_text(program, sizeof program, local);
-                const char* arguments = "";
-                if (char* blank = std::strchr(program, ' ')) {
-                    *blank = 0;
-                    char* rest = blank + 1;
-                    if (std::strlen(rest) > kArgumentChars) rest[kArgumentChars] = 0;
-                    arguments = rest;
-                }
-                result = rt_spawn(program, arguments);
+                // The program is the line's first word as the command
+                // processor reads it (a quoted one whole), the rest its
+                // argument text, which EXEC splits the same way.
+                pc::FirstWord first = pc::split_first_word(local);
+                size_t start = first.rest.find_first_not_of(" \t");
+                std::string arguments = start == std::string::npos ? std::string() : first.rest.substr(start);
+                if (arguments.size() > kArgumentChars) arguments.resize(kArgumentChars);
+                result = rt_spawn(first.word.text.c_str(), arguments.c_str());
                 spawned = result != -1 || type == EXEC_SPAWN;
             }
             if (!spawned) result = run_switched(command ? local : nullptr, local, setup, trace);

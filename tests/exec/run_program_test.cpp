@@ -205,6 +205,18 @@ TEST_F(RunProgramTest, SpawnSplitsAtTheFirstBlankAndPassesTheRestAsTheArgumentTe
     EXPECT_EQ(run("rc 1", 7, SETUP_NONE), -1);   // no such exec type: nothing runs
 }
 
+TEST_F(RunProgramTest, AQuotedWordReachesTheProgramWholeWhateverItHolds) {
+    for (int type : {EXEC_SPAWN, EXEC_SYSTEM}) {
+        pattern();
+        record_waits();
+        EXPECT_EQ(run("\"T:\\BIN\\args\" \"a|touch pwned\" \"x>file\" \"b  c\" \"T:\\IN\"", type, 1), 0) << type;
+        EXPECT_EQ(window_lines(), (std::vector<std::string>{"[a|touch pwned]", "[x>file]", "[b  c]",
+                                                            "[" + scratch + "/IN]"}))
+            << type;
+    }
+    for (const char* made : {"pwned", "file", "bin/pwned", "bin/file"}) EXPECT_FALSE(exists(made)) << made;
+}
+
 TEST_F(RunProgramTest, TraceTwoShowsTheTraceLinesAndRunsNothing) {
     struct Case {
         const char* command;

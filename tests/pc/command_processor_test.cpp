@@ -119,6 +119,32 @@ TEST_F(CommandTest, HostNamesReachTheProgramWholeAndRunNothing) {
     EXPECT_FALSE(host_exists("bin/pwned"));
 }
 
+TEST_F(CommandTest, AQuotedWordIsOneLiteralWordThatRunsAndRedirectsNothing) {
+    put_file("IN.TXT", "in");
+    put_file("Q.BAT", "@ARGS %1 %2 > OUT.TXT\r\n");
+    const std::string hostile = "ARGS \"a|touch pwned\" \"x>file\" \"<IN.TXT\" \"y >> app\" \"%PATH%\" plain";
+    struct Case {
+        std::string command;
+        std::string out;
+    } cases[] = {
+        {hostile + " > OUT.TXT", "[a|touch pwned]\n[x>file]\n[<IN.TXT]\n[y >> app]\n[%PATH%]\n[plain]\n"},
+        {"\"ARGS\" \"say \"\"hi\"\"\" \"\" > OUT.TXT", "[say \"hi\"]\n[]\n"},
+        {"ARGS \"D:\\IN.TXT\" > OUT.TXT", "[" + host("IN.TXT") + "]\n"},
+        // A batch file's parameters keep their quotes where they are used.
+        {"Q \"a|touch pwned\" \"b > c\"", "[a|touch pwned]\n[b > c]\n"},
+        {"ECHO \"a|touch pwned\" \"x>file\"> OUT.TXT", "\"a|touch pwned\" \"x>file\"\r\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(host("OUT.TXT"));
+        EXPECT_EQ(rt_system(c.command.c_str()), 0) << c.command;
+        EXPECT_EQ(host_exists("OUT.TXT") ? slurp("OUT.TXT") : "<none>", c.out) << c.command;
+    }
+    EXPECT_EQ(rt_spawn("ARGS", "\"a|touch pwned\" \"x>file\""), 0);
+    for (const char* made : {"pwned", "bin/pwned", "file", "app", "c", "PWNED", "FILE"})
+        EXPECT_FALSE(host_exists(made)) << made;
+    EXPECT_EQ(console(), "");
+}
+
 TEST_F(CommandTest, ListFilesReachTheProgramInHostForm) {
     put_file("my file.txt", "x");
     std::string d = dos("my file.txt");

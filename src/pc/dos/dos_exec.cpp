@@ -13,6 +13,7 @@
 
 #include "pc/host/child_console.h"
 #include "pc/shell/command_processor.h"
+#include "pc/shell/command_words.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_kernel.h"
 #include "pc/dos/dos_memory.h"
@@ -223,19 +224,6 @@ int spawn(const HostCommand& c, int console_fd, bool controlling, pid_t& pid) {
     return 0;
 }
 
-std::vector<std::string> split_words(const std::string& s) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        size_t j = i;
-        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 uint16_t exec_core(const std::string& program, const std::string& tail, const std::vector<std::string>& env) {
     std::string host = host_path_of(program.c_str());
     if (host.empty()) return DOSERR_PATH_NOT_FOUND;
@@ -265,7 +253,7 @@ uint16_t exec_core(const std::string& program, const std::string& tail, const st
         c.program = host;
         c.dos_program = program;
         c.argv.push_back(host);
-        for (const auto& w : split_words(tail)) c.argv.push_back(host_argument(w, lists));
+        for (const auto& w : command_word_texts(tail)) c.argv.push_back(host_argument(w, lists));
         c.dos_env = env;
         std::vector<int> codes;
         err = run_host_programs({c}, codes);

@@ -5,10 +5,11 @@
 // command processor (command_processor.h) and runs in-process; a .BAT file
 // runs through it; anything else must be a host executable, started
 // directly (never through a shell) with its command tail split into words
-// at blanks, each word that names a DOS path translated to the host path
-// (host_arguments.h), its environment the DOS environment given (with the
-// host's own variables kept), and its current directory the host directory
-// of the DOS current directory.
+// as the command processor splits them (command_words.h: at blanks, a
+// double-quoted word whole whatever it holds), each word that names a DOS
+// path translated to the host path (host_arguments.h), its environment
+// the DOS environment given (with the host's own variables kept), and its
+// current directory the host directory of the DOS current directory.
 //
 // As DOS does, EXEC gives the child a PSP, a copy of its environment and
 // memory: a host program needs kProgramParas paragraphs, the command

@@ -19,6 +19,7 @@
 #include "pc/host/host_arguments.h"
 #include "pc/machine.h"
 #include "pc/dos/program_search.h"
+#include "pc/shell/command_words.h"
 
 namespace pc {
 namespace {
@@ -54,17 +55,9 @@ std::string upper(std::string s) {
     return s;
 }
 
-std::vector<std::string> words_of(const std::string& s) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && is_blank(s[i])) ++i;
-        size_t j = i;
-        while (j < s.size() && !is_blank(s[j])) ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
+std::string temp_dir() {
+    const char* t = std::getenv("TMPDIR");
+    return t && t[0] == '/' ? t : "/tmp";
 }
 
 const char* env_get(const std::vector<std::string>& env, const std::string& name) {
@@ -164,42 +157,44 @@ bool open_target(const std::string& target, bool write, bool append, ListCopies*
 // ---- parsing ----
 
 struct Simple {
-    std::string text;   // the command without its redirections
-    std::vector<std::string> words;
+    std::string text;   // the command without its redirections, as written
+    std::vector<CommandWord> words;
     std::string in, out;
     bool has_in = false, has_out = false, append = false;
 };
 
-bool parse_simple(const std::string& seg, Simple& s) {
-    size_t i = 0;
-    while (i < seg.size()) {
-        char c = seg[i];
-        if (c != '<' && c != '>') {
-            s.text += c;
-            ++i;
+// The parts of a line between its pipes; false for a redirection without
+// a target.
+bool parse_pipeline(const std::string& line, std::vector<Simple>& parts) {
+    std::vector<CommandToken> tokens = scan_command_line(line);
+    parts.assign(1, Simple{});
+    size_t copied = 0;   // how much of the line went into the part's text
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const CommandToken& t = tokens[i];
+        Simple& s = parts.back();
+        if (t.kind == TokenKind::word) {
+            s.words.push_back(t.word);
             continue;
         }
-        bool append = false;
-        size_t j = i + 1;
-        if (c == '>' && j < seg.size() && seg[j] == '>') {
-            append = true;
-            ++j;
+        s.text += line.substr(copied, t.begin - copied);
+        copied = t.end;
+        if (t.kind == TokenKind::pipe) {
+            parts.emplace_back();
+            continue;
         }
-        while (j < seg.size() && is_blank(seg[j])) ++j;
-        size_t k = j;
-        while (k < seg.size() && !is_blank(seg[k]) && seg[k] != '<' && seg[k] != '>') ++k;
-        if (k == j) return false;
-        if (c == '<') {
-            s.in = seg.substr(j, k - j);
+        if (i + 1 >= tokens.size() || tokens[i + 1].kind != TokenKind::word) return false;
+        const CommandToken& target = tokens[++i];
+        copied = target.end;
+        if (t.kind == TokenKind::input) {
+            s.in = target.word.text;
             s.has_in = true;
         } else {
-            s.out = seg.substr(j, k - j);
+            s.out = target.word.text;
             s.has_out = true;
-            s.append = append;
+            s.append = t.kind == TokenKind::append;
         }
-        i = k;
     }
-    s.words = words_of(s.text);
+    parts.back().text += line.substr(copied);
     return true;
 }
 
@@ -257,14 +252,16 @@ int run_inside(Cp& cp, Part& p, const Io& io) {
         message(kBadCommand);
         return 1;
     case Kind::batch: {
-        std::vector<std::string> args = p.s.words;
+        // A batch file's parameters are its words as written, quotes
+        // and all, so that a quoted word stays one word where it is used.
+        std::vector<std::string> args;
+        for (const auto& w : p.s.words) args.push_back(w.raw);
         run_batch(cp, p.found, args, io);
         return cp.last;
     }
     case Kind::command: {
         // The rest of the line after the program's name is its tail.
-        size_t at = p.s.text.find(p.s.words[0]);
-        std::string tail = p.s.text.substr(at + p.s.words[0].size());
+        std::string tail = split_first_word(p.s.text).rest;
         int code = 0;
         if (uint16_t e = run_command_processor(p.found.dos_path, tail, cp.env, io.in, io.out, code)) {
             message(e == DOSERR_INSUFFICIENT_MEMORY ? "Program too big to fit in memory\r\n" : kBadCommand);
@@ -285,165 +282,193 @@ void exec_error(uint16_t e, const std::string& name) {
     else message(kBadCommand);
 }
 
-void run_pipeline(Cp& cp, const std::string& line, const Io& io, BatchJump* jump) {
-    std::vector<std::string> segs;
-    size_t s = 0;
-    for (;;) {
-        size_t bar = line.find('|', s);
-        segs.push_back(line.substr(s, bar == std::string::npos ? std::string::npos : bar - s));
-        if (bar == std::string::npos) break;
-        s = bar + 1;
+// The descriptors a pipeline opened (redirections, pipes, temporary files):
+// each closed once, at the latest when the pipeline is done.
+struct Descriptors {
+    std::vector<int> fds;
+    ~Descriptors() { close_all(); }
+    void add(int fd) {
+        if (fd >= 0) fds.push_back(fd);
     }
-    size_t n = segs.size();
-    std::vector<Part> parts(n);
-    for (size_t i = 0; i < n; ++i) {
-        if (!parse_simple(segs[i], parts[i].s) || (n > 1 && parts[i].s.words.empty())) {
-            message("Syntax error\r\n");
-            cp.last = 1;
-            return;
-        }
+    void close_all() {
+        for (int& fd : fds) close_fd(fd);
+        fds.clear();
     }
-    if (n == 1 && parts[0].s.words.empty()) return;
-    const char* path = env_get(cp.env, "PATH");
+};
+
+// A pipeline that cannot start: the message, code 1, nothing run.
+void refuse(Cp& cp, const char* text) {
+    message(text);
+    cp.last = 1;
+}
+
+// Parsing: the parts between the pipes, each with its words and its
+// redirections. An empty part inside a pipeline is a syntax error.
+bool parse_parts(const std::string& line, std::vector<Part>& parts) {
+    std::vector<Simple> simple;
+    if (!parse_pipeline(line, simple)) return false;
+    parts.assign(simple.size(), Part{});
+    for (size_t i = 0; i < simple.size(); ++i) {
+        if (simple.size() > 1 && simple[i].words.empty()) return false;
+        parts[i].s = std::move(simple[i]);
+    }
+    return true;
+}
+
+// Lookup: what each part's first word names.
+void classify(std::vector<Part>& parts, const char* path) {
     for (auto& p : parts) {
-        const std::string& w = p.s.words[0];
-        std::string u = upper(w);
-        if (is_echo(w)) p.kind = Kind::echo;
-        else if (u == "EXIT") p.kind = Kind::exit;
-        else if (!program_search(w, path, p.found)) p.kind = Kind::missing;
+        const CommandWord& w = p.s.words[0];
+        std::string u = upper(w.text);
+        if (!w.quoted && is_echo(w.text)) p.kind = Kind::echo;
+        else if (!w.quoted && u == "EXIT") p.kind = Kind::exit;
+        else if (!program_search(w.text, path, p.found)) p.kind = Kind::missing;
         else if (p.found.kind == ProgramKind::batch) p.kind = Kind::batch;
         else if (p.found.kind == ProgramKind::command_processor) p.kind = Kind::command;
         else p.kind = Kind::host;
     }
-    if (n == 1 && parts[0].kind == Kind::batch && jump) {
-        jump->set = true;
-        jump->program = parts[0].found;
-        jump->args = parts[0].s.words;
-        return;
-    }
+}
 
-    ListCopies lists;
-    std::vector<int> owned;   // every descriptor opened here, closed at the end
-    auto close_all = [&]() {
-        for (int& fd : owned) close_fd(fd);
-        owned.clear();
-    };
+bool list_on_stdin(const Part& p) {
+    for (size_t k = 1; k < p.s.words.size(); ++k)
+        if (p.s.words[k].text == "-@") return true;
+    return false;
+}
+
+// Redirection: the files each part reads and writes instead of its
+// neighbours or the pipeline's own input and output. Fails with the
+// message DOS gives.
+const char* open_redirections(std::vector<Part>& parts, const Io& io, ListCopies& lists, Descriptors& owned) {
+    size_t n = parts.size();
     for (size_t i = 0; i < n; ++i) {
         Part& p = parts[i];
         p.in = i == 0 ? io.in : -1;
         p.out = i + 1 == n ? io.out : -1;
-        bool list_on_stdin = false;
-        for (size_t k = 1; k < p.s.words.size(); ++k)
-            if (p.s.words[k] == "-@") list_on_stdin = true;
         if (p.s.has_in) {
             int fd = -1;
-            if (!open_target(p.s.in, false, false, p.kind == Kind::host && list_on_stdin ? &lists : nullptr, fd)) {
-                message("File not found\r\n");
-                close_all();
-                cp.last = 1;
-                return;
-            }
+            bool list = p.kind == Kind::host && list_on_stdin(p);
+            if (!open_target(p.s.in, false, false, list ? &lists : nullptr, fd)) return "File not found\r\n";
             p.in = fd;
-            if (fd >= 0) owned.push_back(fd);
+            owned.add(fd);
         }
         if (p.s.has_out) {
             int fd = -1;
-            if (!open_target(p.s.out, true, p.s.append, nullptr, fd)) {
-                message("File creation error\r\n");
-                close_all();
-                cp.last = 1;
-                return;
-            }
+            if (!open_target(p.s.out, true, p.s.append, nullptr, fd)) return "File creation error\r\n";
             p.out = fd;
-            if (fd >= 0) owned.push_back(fd);
+            owned.add(fd);
         }
     }
-    // Between two parts that both run inside the command processor the
-    // data waits in a temporary file (they run one after the other);
-    // otherwise in a pipe.
-    for (size_t i = 0; i + 1 < n; ++i) {
+    return nullptr;
+}
+
+// Connection: between two parts that both run inside the command
+// processor the data waits in a temporary file (they run one after the
+// other); otherwise in a pipe. A redirection of its own wins over the
+// connection.
+bool connect_parts(std::vector<Part>& parts, Descriptors& owned) {
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
         Part& w = parts[i];
         Part& r = parts[i + 1];
         int rd = -1, wr = -1;
         if (w.kind != Kind::host && r.kind != Kind::host) {
-            std::string tmpl = std::string(std::getenv("TMPDIR") && std::getenv("TMPDIR")[0] == '/'
-                                               ? std::getenv("TMPDIR")
-                                               : "/tmp") +
-                               "/trux-pipe-XXXXXX";
+            std::string tmpl = temp_dir() + "/trux-pipe-XXXXXX";
             int fd = mkostemp(tmpl.data(), O_CLOEXEC);
-            if (fd < 0) {
-                message("Intermediate file error during pipe\r\n");
-                close_all();
-                cp.last = 1;
-                return;
-            }
+            if (fd < 0) return false;
             unlink(tmpl.c_str());
             rd = wr = fd;
-            owned.push_back(fd);
+            owned.add(fd);
             r.rewind_in = !r.s.has_in;
         } else {
             int pp[2];
-            if (pipe2(pp, O_CLOEXEC) != 0) {
-                message("Intermediate file error during pipe\r\n");
-                close_all();
-                cp.last = 1;
-                return;
-            }
+            if (pipe2(pp, O_CLOEXEC) != 0) return false;
             rd = pp[0];
             wr = pp[1];
-            owned.push_back(rd);
-            owned.push_back(wr);
+            owned.add(rd);
+            owned.add(wr);
         }
         if (!w.s.has_out) w.out = wr;
         if (!r.s.has_in) r.in = rd;
     }
+    return true;
+}
 
+// The host programs of the pipeline, each word after the first translated
+// for the host.
+std::vector<HostCommand> host_commands(const Cp& cp, const std::vector<Part>& parts, ListCopies& lists,
+                                       std::vector<size_t>& index) {
     std::vector<HostCommand> cmds;
-    std::vector<size_t> host_index;
-    for (size_t i = 0; i < n; ++i) {
-        Part& p = parts[i];
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Part& p = parts[i];
         if (p.kind != Kind::host) continue;
         HostCommand c;
         c.program = p.found.host_path;
         c.dos_program = p.found.dos_path;
         c.argv.push_back(p.found.host_path);
-        for (size_t k = 1; k < p.s.words.size(); ++k) c.argv.push_back(host_argument(p.s.words[k], lists));
+        for (size_t k = 1; k < p.s.words.size(); ++k) c.argv.push_back(host_argument(p.s.words[k].text, lists));
         c.dos_env = cp.env;
         c.in_fd = p.in;
         c.out_fd = p.out;
         cmds.push_back(std::move(c));
-        host_index.push_back(i);
+        index.push_back(i);
     }
-    std::vector<int> inside_codes(n, -1);
-    // Whether a part from `from` on that runs inside still needs `fd`.
+    return cmds;
+}
+
+// Running: the host programs start together; meanwhile the parts that run
+// inside the command processor run in order. Each descriptor is closed as
+// soon as nobody inside needs it, or a reader never sees the end of its
+// input. Returns each inside part's code (-1: leaves the last code).
+std::vector<int> run_inside_parts(Cp& cp, std::vector<Part>& parts, Descriptors& owned) {
+    size_t n = parts.size();
+    std::vector<int> codes(n, -1);
     auto used_inside = [&](int fd, size_t from) {
         for (size_t k = from; k < n; ++k)
             if (parts[k].kind != Kind::host && (parts[k].in == fd || parts[k].out == fd)) return true;
         return false;
     };
-    auto inside = [&]() {
-        // The host programs have their copies now; ours must go, or a
-        // reader never sees the end of its input.
-        for (int& o : owned)
-            if (o >= 0 && !used_inside(o, 0)) close_fd(o);
-        for (size_t i = 0; i < n; ++i) {
-            Part& p = parts[i];
-            if (p.kind == Kind::host) continue;
-            if (p.rewind_in && p.in >= 0) lseek(p.in, 0, SEEK_SET);
-            inside_codes[i] = run_inside(cp, p, Io{p.in, p.out});
-            for (int& o : owned)
-                if (o >= 0 && (o == p.in || o == p.out) && !used_inside(o, i + 1)) close_fd(o);
-        }
-        close_all();
-    };
+    for (int& o : owned.fds)
+        if (o >= 0 && !used_inside(o, 0)) close_fd(o);
+    for (size_t i = 0; i < n; ++i) {
+        Part& p = parts[i];
+        if (p.kind == Kind::host) continue;
+        if (p.rewind_in && p.in >= 0) lseek(p.in, 0, SEEK_SET);
+        codes[i] = run_inside(cp, p, Io{p.in, p.out});
+        for (int& o : owned.fds)
+            if (o >= 0 && (o == p.in || o == p.out) && !used_inside(o, i + 1)) close_fd(o);
+    }
+    owned.close_all();
+    return codes;
+}
+
+void run_pipeline(Cp& cp, const std::string& line, const Io& io, BatchJump* jump) {
+    std::vector<Part> parts;
+    if (!parse_parts(line, parts)) return refuse(cp, "Syntax error\r\n");
+    if (parts.size() == 1 && parts[0].s.words.empty()) return;
+    classify(parts, env_get(cp.env, "PATH"));
+    // A batch file named on a batch line takes the place of the one running.
+    if (parts.size() == 1 && parts[0].kind == Kind::batch && jump) {
+        jump->set = true;
+        jump->program = parts[0].found;
+        for (const auto& w : parts[0].s.words) jump->args.push_back(w.raw);
+        return;
+    }
+
+    ListCopies lists;
+    Descriptors owned;
+    if (const char* failure = open_redirections(parts, io, lists, owned)) return refuse(cp, failure);
+    if (!connect_parts(parts, owned)) return refuse(cp, "Intermediate file error during pipe\r\n");
+    std::vector<size_t> host_index;
+    std::vector<HostCommand> cmds = host_commands(cp, parts, lists, host_index);
+    std::vector<int> inside_codes;
     std::vector<int> codes;
-    uint16_t err = run_host_programs(cmds, codes, inside);
+    uint16_t err = run_host_programs(cmds, codes, [&]() { inside_codes = run_inside_parts(cp, parts, owned); });
     if (err) {
         for (size_t k = 0; k < cmds.size(); ++k)
-            if (codes[k] < 0) exec_error(err, parts[host_index[k]].s.words[0]);
+            if (codes[k] < 0) exec_error(err, parts[host_index[k]].s.words[0].text);
     }
+
     // The last part decides the code.
-    size_t last = n - 1;
+    size_t last = parts.size() - 1;
     if (parts[last].kind == Kind::host) {
         for (size_t k = 0; k < host_index.size(); ++k)
             if (host_index[k] == last) cp.last = codes[k] < 0 ? 1 : codes[k];
@@ -456,9 +481,9 @@ void run_line(Cp& cp, const std::string& raw, const Io& io, BatchJump* jump) {
     size_t i = 0;
     while (i < raw.size() && (is_blank(raw[i]) || raw[i] == '@')) ++i;
     std::string line = raw.substr(i);
-    std::vector<std::string> w = words_of(line);
-    if (w.empty()) return;
-    if (upper(w[0]) == "REM") return;
+    FirstWord first = split_first_word(line);
+    if (!first.found) return;
+    if (!first.word.quoted && upper(first.word.text) == "REM") return;
     run_pipeline(cp, line, io, jump);
 }
 
@@ -552,11 +577,6 @@ void run_batch(Cp& cp, FoundProgram program, std::vector<std::string> args, cons
 }
 
 // ---- the interactive shell ----
-
-std::string temp_dir() {
-    const char* t = std::getenv("TMPDIR");
-    return t && t[0] == '/' ? t : "/tmp";
-}
 
 int run_shell(Cp& cp, const Io& io) {
     std::string shell;

@@ -2,9 +2,11 @@
 // named COMMAND.COM (COMSPEC names the one shipped beside TRUX).
 //
 // With "/C command" in its tail it runs the command and ends; switches
-// before /C are ignored. The line is split into words at blanks; "<",
-// ">", ">>" and "|" redirect and pipe as DOS does (targets are DOS paths;
-// NUL, CON and PRN are the devices). The first word is a built-in command
+// before /C are ignored. The line is split into words at blanks, a
+// double-quoted word being one literal word whatever it holds
+// (command_words.h, the splitting EXEC uses too); outside quoted words
+// "<", ">", ">>" and "|" redirect and pipe as DOS does (targets are DOS
+// paths; NUL, CON and PRN are the devices). The first word is a built-in command
 // (ECHO, REM, EXIT) or a program found the DOS way (program_search.h) on
 // the PATH of its environment: a host program, started directly (never
 // through a shell, so no character of a name can run anything) with its
