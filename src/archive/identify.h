@@ -5,23 +5,7 @@
 
 #include <cstdint>
 
-// The kind letters; identify_archive also answers the two small numbers.
-enum ArchiveKind : int {
-    KIND_OPEN_FAILED = 1,     // the file did not open, or the first backup disk is missing
-    KIND_UNKNOWN = 2,         // no format recognised
-    KIND_ARC = 'a',
-    KIND_HAP = 'h',
-    KIND_PAK = 'k',
-    KIND_LZH = 'l',
-    KIND_ZOO = 'o',
-    KIND_RAR = 'q',
-    KIND_ARJ = 'r',
-    KIND_SQZ = 's',
-    KIND_UC2 = 'u',
-    KIND_WINDOWS = 'w',       // one file compressed as SZDD or KWAJ
-    KIND_ZIP_BACKUP = 'x',    // starts with the spanning marker
-    KIND_ZIP = 'z',
-};
+#include "archive/formats.h"
 
 // One row of the self-extractor probe table: where a known stub puts its
 // archive, the name shown for it, and the kind expected there. Row 0 is
@@ -30,7 +14,7 @@ enum ArchiveKind : int {
 struct SfxProbeRow {
     uint32_t offset;
     char name[12];
-    char kind;
+    ArchiveKind kind;
 };
 extern const SfxProbeRow SfxProbeTable[];
 constexpr int kSfxRowArj = 1;
@@ -39,7 +23,7 @@ constexpr int kSfxRowZip = 3;
 
 // Identifies the file at the DOS `path` (full, upper case). Sets
 // data_offset, sfx_name, sfx_row and spanned_zip (member_table.h).
-int identify_archive(const char* path);
+ArchiveKind identify_archive(const char* path);
 
 // Offset of the first occurrence of `bytes` in the file, searching start
 // offsets up to limit + 49 - length (no bound for limit <= 0); -1 when not

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/formats.h"
 #include "pc/machine.h"
 #include "ui/wildcard.h"
 
@@ -109,28 +110,65 @@ void members_begin_read() {
     members.table_full = 0;
 }
 
-int member_append(const char* path, int length, char separator, const MemberRecord& fields,
+namespace {
+
+bool is_separator(char c, PathStyle style) {
+    switch (style) {
+        case PATHS_ZIP: return c == '/';
+        case PATHS_DOS: return c == '\\' || c == '/';
+        default: return false;
+    }
+}
+
+// A name that a DOS archiver could not have stored: more than 12
+// characters, or more than 3 after its last dot.
+bool is_dos_name(const char* name, int n) {
+    if (n > 12) return false;
+    int dot = -1;
+    for (int i = 0; i < n; ++i) {
+        if (name[i] == '.') dot = i;
+    }
+    return dot < 0 || n - dot <= 4;
+}
+
+constexpr char kNotDosName[] = "NOTDOS.$$$";
+
+}  // namespace
+
+int member_append(const char* path, int length, PathStyle style, const MemberRecord& fields,
                   bool& first_intern) {
     // A full table takes nothing more, even from a caller that goes on.
     if (members.table_full) return 1;
     int idx = members.last_index + 1;
     MemberRecord& r = members[idx];
     r = fields;
+    int start = 0;
+    while (start < length && is_separator(path[start], style)) ++start;
     int cut = -1;
-    for (int i = 0; i < length; ++i) {
-        if (path[i] == separator) cut = i;
+    for (int i = start; i < length; ++i) {
+        if (is_separator(path[i], style)) cut = i;
     }
-    const char* name = path + cut + 1;
-    int name_len = length - cut - 1;
-    if (name_len > 12) name_len = 12;
+    const char* name = cut < 0 ? path + start : path + cut + 1;
+    int name_len = static_cast<int>(path + length - name);
+    if (!is_dos_name(name, name_len)) {
+        name = kNotDosName;
+        name_len = sizeof kNotDosName - 1;
+        not_dos_names = 1;
+    }
     std::memcpy(r.name, name, static_cast<size_t>(name_len));
     std::memset(r.name + name_len, 0, sizeof(r.name) - static_cast<size_t>(name_len));
     r.dir_name = FarPtr();
-    if (cut > 0) {
+    if (cut > start) {
+        // The directory's last 255 characters; intern_dir_name keeps 50.
         char dir[256];
-        int dl = cut < 255 ? cut : 255;
+        int dl = cut - start < 255 ? cut - start : 255;
         std::memcpy(dir, path + (cut - dl), static_cast<size_t>(dl));
         dir[dl] = 0;
+        if (style == PATHS_DOS) {
+            for (int i = 0; i < dl; ++i) {
+                if (dir[i] == '/') dir[i] = '\\';
+            }
+        }
         char* slot = intern_dir_name(dir, first_intern);
         first_intern = false;
         if (!slot) return READ_DIR_FULL;
@@ -145,51 +183,14 @@ int member_append(const char* path, int length, char separator, const MemberReco
     return 0;
 }
 
-namespace {
-
-const char* const kArcNames[] = {"STORED", "STORED", "STORED", "PACKED", "SQUEEZ", "CRUNCH",
-                                 "CRUNCH", "CRUNCH", "CRUNCH", "SQUASH", "CRUSH",  "DISTIL"};
-const char* const kZipNames[] = {"STORED", "SHRUNK", "RED-1", "RED-2", "RED-3", "RED-4",
-                                 "IMPLOD", " ",      "DEFLAT", " ",    " "};
-const char* const kLzhNames[] = {"STORED", "LH1", "LH2", "LH3", "LH4", "LH5", " ", " ", " ", " ", " "};
-const char* const kZooNames[] = {"STORED", "COMPRE", " ", " ", " ", " ", " ", " ", " ", " ", " "};
-const char* const kArjNames[] = {"STORED", "COMP1", "COMP2", "COMP3", "COMP4", "COMP5",
-                                 "COMP6",  " ",     " ",     " ",     " "};
-const char* const kSqzNames[] = {"METH0", "METH1", "METH2", "METH3", "METH4", " ", " ", " ", " ", " ", " "};
-const char* const kUc2Names[] = {" ", "OS/2-EA", " ", " ", " ", " ", " ", " ", " ", " ", " "};
-const char* const kHapNames[] = {"UNKNOWN", "STORED", "LEARN", " ", " ", " ", " ", " ", " ", " ", " "};
-const char* const kWinNames[] = {"UNKNOWN", "WIN3.1", "WIN/WG", " ", " ", " ", " ", " ", " ", " ", " "};
-const char* const kRarNames[] = {"STORED", "FASTEST", "FAST", "NORMAL", "GOOD", "BEST",
-                                 " ",      " ",       " ",    " ",      " "};
-
-const char* const* table_for(char kind, int& count) {
-    count = 11;
-    switch (kind) {
-        case 'a': case 'k': count = 12; return kArcNames;
-        case 'z': case 'x': return kZipNames;
-        case 'l': return kLzhNames;
-        case 'o': return kZooNames;
-        case 'r': return kArjNames;
-        case 's': return kSqzNames;
-        case 'u': return kUc2Names;
-        case 'h': return kHapNames;
-        case 'w': return kWinNames;
-        case 'q': return kRarNames;
-        default: count = 0; return nullptr;
-    }
-}
-
-}  // namespace
-
 int method_count(char kind) {
-    int n;
-    table_for(kind, n);
-    return n;
+    const ArchiveFormat* f = archive_format(kind);
+    return f ? f->method_count : 0;
 }
 
 const char* method_name(char kind, int index) {
-    int n;
-    const char* const* t = table_for(kind, n);
-    if (!t || index < 0 || index >= n) return "";
-    return std::strcmp(t[index], " ") == 0 ? "" : t[index];
+    const ArchiveFormat* f = archive_format(kind);
+    if (!f || index < 0 || index >= f->method_count) return "";
+    const char* name = f->method_names[index];
+    return std::strcmp(name, " ") == 0 ? "" : name;
 }

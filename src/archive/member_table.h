@@ -79,13 +79,23 @@ void clear_dir_names();
 // Starts a read: empties the comment, empties the table.
 void members_begin_read();
 
-// Appends the member whose stored path is `path` (`length` bytes, split at
-// the last `separator`; ZIP readers pass '/', the others '\\'), with the
-// other fields taken from `fields`. `first_intern` is true until the read's
-// first directory has been interned (the table is cleared then).
+// How a format separates the directories of a member's path.
+enum PathStyle {
+    PATHS_ZIP,    // "/" (ZIP)
+    PATHS_DOS,    // "\", or "/" as archivers on other systems write it; shown as "\"
+    PATHS_NONE,   // a name field without directories
+};
+
+// Appends the member whose stored path is `path` (`length` bytes), split at
+// its last separator, with the other fields taken from `fields`. Leading
+// separators are dropped, so an absolute path keeps its directories as a
+// relative one. A name that is no DOS 8.3 name (longer than 12 characters,
+// or an extension of more than 3) is shown as NOTDOS.$$$ and sets
+// not_dos_names. `first_intern` is true until the read's first directory
+// has been interned (the table is cleared then).
 // Returns 0 to go on, 1 when the table is now full (the reader stops with
 // result 0), 4 when the directory table is full.
-int member_append(const char* path, int length, char separator, const MemberRecord& fields,
+int member_append(const char* path, int length, PathStyle style, const MemberRecord& fields,
                   bool& first_intern);
 
 // The method name of `index` for the archive kind letter (a, h, k, l, o, q,

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "archive/reader_start.h"
+#include "ui/paths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int walk(ReaderFile& f, uint32_t offset) {
         r.time = h.time;
         r.method = method;
         // ARC names carry no directory: no character splits them.
-        if (member_append(h.name, field_name_length(h.name), '\0', r, first_intern) == 1) full = true;
+        if (member_append(h.name, field_name_length(h.name), PATHS_NONE, r, first_intern) == 1) full = true;
     }
 }
 
@@ -67,3 +68,30 @@ int read_arc_pak(const char* path, uint32_t offset) {
     reader_close(f);
     return result;
 }
+
+namespace {
+
+// A PAK archive ends with FE 00 after its end marker.
+bool pak_bid(const ProbeBytes& p) { return p.at[0] == kArcMark && p.last_two[0] == 0xFE && p.last_two[1] == 0x00; }
+
+// The name decides for PAK before any byte is looked at.
+bool pak_name_bid(const char* path) { return path_extension_is(path, "PAK"); }
+
+// The mark and a method byte from 1 to 15 (later archivers' methods
+// included). Compressed program code is not taken for a header.
+bool arc_bid(const ProbeBytes& p) {
+    if (p.packed_program || p.pklite) return false;
+    return p.at[0] == kArcMark && p.at[1] >= 1 && p.at[1] <= 15;
+}
+
+const char* const kMethodNames[] = {"STORED", "STORED", "STORED", "PACKED", "SQUEEZ", "CRUNCH",
+                                    "CRUNCH", "CRUNCH", "CRUNCH", "SQUASH", "CRUSH",  "DISTIL"};
+
+}  // namespace
+
+const ArchiveFormat format_pak = {
+    KIND_PAK, "PAK", "k", pak_bid, pak_name_bid, nullptr, nullptr, read_arc_pak, kMethodNames, 12,
+};
+const ArchiveFormat format_arc = {
+    KIND_ARC, "ARC", "ak", arc_bid, nullptr, nullptr, nullptr, read_arc_pak, kMethodNames, 12,
+};

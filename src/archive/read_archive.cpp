@@ -1,29 +1,14 @@
 #include "archive/read_archive.h"
 
+#include "archive/formats.h"
 #include "archive/member_table.h"
-#include "archive/readers.h"
 #include "pc/dos/dos_memory.h"
 
 int read_archive(const char* path, int kind) {
     clear_dir_names();
-    switch (kind) {
-        case 'z': return read_zip(path, data_offset);
-        case 'x': return read_zip_backup(path, data_offset);
-        case 'r': {
-            // The ARJ reader takes an offset of 1 as a request to search;
-            // it finds the first header itself when reading.
-            uint32_t offset = 0;
-            return read_arj(path, offset);
-        }
-        case 'a': case 'k': return read_arc_pak(path, data_offset);
-        case 'o': return read_zoo(path, data_offset);
-        case 'h': return read_hap(path, data_offset);
-        case 'w': return read_ms_compressed(path);
-        case 'l': return read_lzh(path, data_offset);
-        case 'q': return read_rar(path, data_offset);
-        case 's': return read_sqz(path, data_offset);
-        default: return READ_STRUCTURE;
-    }
+    const ArchiveFormat* format = archive_format(kind);
+    if (!format || !format->read) return READ_STRUCTURE;
+    return format->read(path, data_offset);
 }
 
 bool read_archive_tables(int capacity, int dir_slots) {

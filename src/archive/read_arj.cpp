@@ -1,11 +1,11 @@
-// The ARJ reader, and the search for the first valid ARJ header that
-// identification uses to recognise plain archives and self-extractors.
+// The ARJ reader, and the search for the first valid ARJ header through
+// which identification recognises plain archives and self-extractors alike.
 #include <cstddef>
 #include <cstring>
 
-#include "archive/member_table.h"
-#include "archive/reader_file.h"
-#include "archive/readers.h"
+#include "archive/crc32.h"
+#include "archive/identify.h"
+#include "archive/reader_start.h"
 #include "pc/dos/dos_clock.h"
 
 namespace {
@@ -13,12 +13,13 @@ namespace {
 constexpr uint16_t kHeaderId = 0xEA60;
 constexpr uint16_t kMaxBasicHeader = 2169;
 constexpr uint32_t kSearchRange = 25000;
-constexpr int kMaxPath = 80;
+// The whole path is kept (the header bounds it), so that a long path's
+// last part is the member's real name.
+constexpr int kMaxPath = kMaxBasicHeader;
 constexpr int kMaxComment = 2047;
 
 // Basic header flags, file types and host systems.
 constexpr uint8_t kFlagGarbled = 0x01;
-constexpr uint8_t kFlagSlashes = 0x10;
 constexpr uint8_t kFlagSecured = 0x40;
 constexpr uint8_t kTypeDirectory = 3;
 constexpr uint8_t kHostUnix = 2;
@@ -51,57 +52,40 @@ struct ArjHeader {
     char comment[kMaxComment + 1];
 };
 
-uint32_t crc_table[256];
-
-void build_crc_table() {
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        crc_table[i] = c;
-    }
-}
-
-uint32_t crc_of(const uint8_t* p, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    while (n--) c = crc_table[(c ^ *p++) & 0xFF] ^ (c >> 8);
-    return c;
-}
-
-ReaderFile arj_file;
 // The basic header and its CRC, plus room so that a short header's fixed
 // fields read as zeros.
 uint8_t header_bytes[kMaxBasicHeader + 4 + sizeof(ArjFixedPart)];
 
-bool read16(uint16_t& v) {
+bool read16(ReaderFile& f, uint16_t& v) {
     uint8_t b[2];
-    if (!reader_read_all(arj_file, b, 2)) return false;
+    if (!reader_read_all(f, b, 2)) return false;
     v = static_cast<uint16_t>(b[0] | (b[1] << 8));
     return true;
 }
 
 // Reads `size` bytes of basic header and the CRC after them; true when the
 // CRC is right.
-bool read_basic_header(uint16_t size) {
-    if (!reader_read_all(arj_file, header_bytes, static_cast<uint16_t>(size + 4))) return false;
+bool read_basic_header(ReaderFile& f, uint16_t size) {
+    if (!reader_read_all(f, header_bytes, static_cast<uint16_t>(size + 4))) return false;
     uint32_t stored = header_bytes[size] | (header_bytes[size + 1] << 8) | (header_bytes[size + 2] << 16) |
                       (static_cast<uint32_t>(header_bytes[size + 3]) << 24);
     std::memset(header_bytes + size, 0, sizeof header_bytes - size);
-    return stored == (crc_of(header_bytes, size) ^ 0xFFFFFFFFu);
+    return stored == crc32_of(header_bytes, size);
 }
 
 // The position of the first valid header within the search range, or -1.
-int64_t find_first_header() {
-    uint32_t range = arj_file.length >= 2 ? arj_file.length - 2 : 0;
+int64_t find_first_header(ReaderFile& f) {
+    uint32_t range = f.length >= 2 ? f.length - 2 : 0;
     if (range > kSearchRange) range = kSearchRange;
     for (uint32_t p = 0; p < range; ++p) {
         uint8_t id[2];
-        if (!reader_seek(arj_file, p) || !reader_read_all(arj_file, id, 2)) return -1;
+        if (!reader_seek(f, p) || !reader_read_all(f, id, 2)) return -1;
         if (id[0] != 0x60 || id[1] != 0xEA) continue;
         uint16_t size;
-        if (!read16(size)) continue;
+        if (!read16(f, size)) continue;
         if (size > kMaxBasicHeader) continue;
-        if (read_basic_header(size)) {
-            reader_seek(arj_file, p);
+        if (read_basic_header(f, size)) {
+            reader_seek(f, p);
             return p;
         }
     }
@@ -110,13 +94,13 @@ int64_t find_first_header() {
 
 enum HeaderResult { HEADER_OK, HEADER_END, HEADER_ERROR };
 
-HeaderResult read_header(ArjHeader& h) {
+HeaderResult read_header(ReaderFile& f, ArjHeader& h) {
     uint16_t id, size;
-    if (!read16(id) || id != kHeaderId) return HEADER_ERROR;
-    if (!read16(size)) return HEADER_ERROR;
+    if (!read16(f, id) || id != kHeaderId) return HEADER_ERROR;
+    if (!read16(f, size)) return HEADER_ERROR;
     if (size == 0) return HEADER_END;
     if (size > kMaxBasicHeader) return HEADER_ERROR;
-    if (!read_basic_header(size)) return HEADER_ERROR;
+    if (!read_basic_header(f, size)) return HEADER_ERROR;
     std::memcpy(&h.fixed, header_bytes, sizeof h.fixed);
     if (h.fixed.flags & kFlagSecured) archive_notice = 3;
 
@@ -129,13 +113,9 @@ HeaderResult read_header(ArjHeader& h) {
     }
     h.path[n] = 0;
     h.path_length = n;
-    // Archives made on a Unix host keep "/" between directories whether or
-    // not they set the flag for it.
-    if ((h.fixed.flags & kFlagSlashes) || h.fixed.host_os == kHostUnix) {
-        for (int i = 0; i < n; ++i) {
-            if (h.path[i] == '/') h.path[i] = '\\';
-        }
-    }
+    // The path is split at "/" as at "\" (member_append): ARJ writes "/"
+    // between directories on every host, with or without the flag that
+    // says so.
     ++at;
     n = 0;
     while (at < size && header_bytes[at] != 0) {
@@ -153,47 +133,34 @@ HeaderResult read_header(ArjHeader& h) {
     }
 
     uint16_t ext;
-    if (!read16(ext)) return HEADER_ERROR;
+    if (!read16(f, ext)) return HEADER_ERROR;
     while (ext != 0) {
-        if (!reader_skip(arj_file, static_cast<int64_t>(ext) + 4) || !read16(ext)) return HEADER_ERROR;
+        if (!reader_skip(f, static_cast<int64_t>(ext) + 4) || !read16(f, ext)) return HEADER_ERROR;
     }
     return HEADER_OK;
 }
 
-int finish(int result) {
-    reader_close(arj_file);
-    return result;
+// The search mode: where the first valid header starts, or -1.
+int64_t find_archive(const char* path) {
+    ReaderFile f;
+    if (!reader_open_archive(f, path)) return -1;
+    int64_t at = find_first_header(f);
+    uint16_t id;
+    if (at >= 0 && (!reader_seek(f, at) || !read16(f, id) || id != kHeaderId)) at = -1;
+    reader_close(f);
+    return at;
 }
 
-}  // namespace
-
-int read_arj(const char* path, uint32_t& offset) {
-    bool search = offset == 1;
-    build_crc_table();
-    if (!search) members_begin_read();
-    reader_buffer_init();
-    if (reader_open(arj_file, path, reader_buffer_bytes(), reader_buffer.is_null() ? 0 : kReaderBufferSize) != 0)
-        return search ? READ_STRUCTURE : READ_OPEN;
-    archive_length = arj_file.length;
-
-    if (search) {
-        offset = 0;
-        int64_t at = find_first_header();
-        uint16_t id;
-        if (at < 0 || !reader_seek(arj_file, at) || !read16(id) || id != kHeaderId) return finish(READ_STRUCTURE);
-        offset = static_cast<uint32_t>(at);
-        return finish(READ_OK);
-    }
-
-    if (find_first_header() < 0) return finish(READ_STRUCTURE);
+int walk(ReaderFile& f) {
+    if (find_first_header(f) < 0) return READ_STRUCTURE;
     static ArjHeader h;
-    if (read_header(h) != HEADER_OK) return finish(READ_STRUCTURE);
+    if (read_header(f, h) != HEADER_OK) return READ_STRUCTURE;
     bool first_intern = true;
     for (;;) {
-        HeaderResult r = read_header(h);
-        if (r == HEADER_END) return finish(READ_OK);
-        if (r == HEADER_ERROR) return finish(READ_STRUCTURE);
-        uint32_t data_start = arj_file.pos;
+        HeaderResult r = read_header(f, h);
+        if (r == HEADER_END) return READ_OK;
+        if (r == HEADER_ERROR) return READ_STRUCTURE;
+        uint32_t data_start = f.pos;
         if (h.fixed.file_type != kTypeDirectory) {
             MemberRecord fields{};
             fields.packed_size = h.fixed.packed_size;
@@ -214,11 +181,50 @@ int read_arj(const char* path, uint32_t& offset) {
             if (h.fixed.file_type & 4) flags |= MEMBER_VOLUME_LABEL;
             if (h.fixed.flags & kFlagGarbled) flags = MEMBER_ENCRYPTED;
             fields.flags = flags;
-            int a = member_append(h.path, h.path_length, '\\', fields, first_intern);
-            if (a == READ_DIR_FULL) return finish(READ_DIR_FULL);
-            if (a == 1) return finish(READ_OK);
+            int a = member_append(h.path, h.path_length, PATHS_DOS, fields, first_intern);
+            if (a == READ_DIR_FULL) return READ_DIR_FULL;
+            if (a == 1) return READ_OK;
         }
-        if (!reader_seek(arj_file, static_cast<int64_t>(data_start) + h.fixed.packed_size))
-            return finish(READ_STRUCTURE);
+        if (!reader_seek(f, static_cast<int64_t>(data_start) + h.fixed.packed_size)) return READ_STRUCTURE;
     }
 }
+
+bool search(const char* path, SearchHit& hit) {
+    int64_t at = find_archive(path);
+    if (at < 0) return false;
+    hit.offset = static_cast<uint32_t>(at);
+    // Found at the file start, it is a plain archive (shown with the
+    // search's name all the same).
+    hit.sfx_row = at == 0 ? 0 : kSfxRowArj;
+    hit.name_row = kSfxRowArj;
+    return true;
+}
+
+int read(const char* path, uint32_t) {
+    uint32_t offset = 0;
+    return read_arj(path, offset);
+}
+
+const char* const kMethodNames[] = {"STORED", "COMP1", "COMP2", "COMP3", "COMP4", "COMP5",
+                                    "COMP6",  " ",     " ",     " ",     " "};
+
+}  // namespace
+
+int read_arj(const char* path, uint32_t& offset) {
+    if (offset == 1) {
+        offset = 0;
+        int64_t at = find_archive(path);
+        if (at < 0) return READ_STRUCTURE;
+        offset = static_cast<uint32_t>(at);
+        return READ_OK;
+    }
+    ReaderFile f;
+    if (!reader_start(f, path)) return READ_OPEN;
+    int result = walk(f);
+    reader_close(f);
+    return result;
+}
+
+const ArchiveFormat format_arj = {
+    KIND_ARJ, "ARJ", "", nullptr, nullptr, search, nullptr, read, kMethodNames, 11,
+};

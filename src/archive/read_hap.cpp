@@ -30,6 +30,8 @@ static_assert(offsetof(HapMember, packed_size) == 4 && offsetof(HapMember, time)
               offsetof(HapMember, date) == 20 && offsetof(HapMember, expanded_size) == 22 &&
               offsetof(HapMember, name) == 26 && offsetof(HapMember, method) == 39);
 
+const uint8_t kHapSignature[] = {0x91, 0x33, 'H', 'F'};
+
 constexpr uint8_t kHapStored = 21;
 constexpr uint8_t kHapLearn = 22;
 
@@ -69,7 +71,7 @@ int walk(ReaderFile& f) {
         r.date = m.date;
         r.time = m.time;
         r.method = m.method == kHapStored ? 1 : m.method == kHapLearn ? 2 : 0;
-        if (member_append(m.name, field_name_length(m.name), '\0', r, first_intern) == 1) return READ_OK;
+        if (member_append(m.name, field_name_length(m.name), PATHS_NONE, r, first_intern) == 1) return READ_OK;
     }
 }
 
@@ -82,3 +84,15 @@ int read_hap(const char* path, uint32_t) {
     reader_close(f);
     return result;
 }
+
+namespace {
+
+bool hap_bid(const ProbeBytes& p) { return std::memcmp(p.at, kHapSignature, sizeof kHapSignature) == 0; }
+
+const char* const kMethodNames[] = {"UNKNOWN", "STORED", "LEARN", " ", " ", " ", " ", " ", " ", " ", " "};
+
+}  // namespace
+
+const ArchiveFormat format_hap = {
+    KIND_HAP, "HAP", "", hap_bid, nullptr, nullptr, nullptr, read_hap, kMethodNames, 11,
+};

@@ -168,7 +168,7 @@ int walk(ReaderFile& f, uint32_t offset) {
         r.date = date;
         r.time = time;
         r.method = static_cast<uint16_t>(b.method[3] - '0');
-        int rc = member_append(path, m.dir_len + m.name_len, '\\', r, first_intern);
+        int rc = member_append(path, m.dir_len + m.name_len, PATHS_DOS, r, first_intern);
         if (rc == READ_DIR_FULL) return rc;
         if (rc == 1) return READ_OK;
     }
@@ -183,3 +183,19 @@ int read_lzh(const char* path, uint32_t offset) {
     reader_close(f);
     return result;
 }
+
+namespace {
+
+// The method text "-lh?-" from byte 2 of the base header; the header size
+// and checksum before it can be anything.
+bool lzh_bid(const ProbeBytes& p) {
+    return p.at[2] == '-' && p.at[3] == 'l' && p.at[4] == 'h' && p.at[6] == '-';
+}
+
+const char* const kMethodNames[] = {"STORED", "LH1", "LH2", "LH3", "LH4", "LH5", " ", " ", " ", " ", " "};
+
+}  // namespace
+
+const ArchiveFormat format_lzh = {
+    KIND_LZH, "LZH", "l", lzh_bid, nullptr, nullptr, nullptr, read_lzh, kMethodNames, 11,
+};

@@ -35,6 +35,11 @@ union MsCompressedHeader {
     KwajHeader kwaj;
 };
 
+const uint8_t kSzddSignature[] = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33};
+const uint8_t kKwajSignature[] = {'K', 'W', 'A', 'J', 0x88, 0xF0, 0x27, 0xD1};
+// The reader tells the two forms apart by the first four bytes.
+constexpr size_t kFormLetters = 4;
+
 constexpr uint16_t kHeaderFixed = 14;         // both forms have at least this much
 constexpr uint16_t kKwajHasLength = 0x0001;
 constexpr uint16_t kMethodSzdd = 1;
@@ -65,15 +70,14 @@ int read_ms_compressed(const char* path) {
     ReaderFile f;
     // The directory search used the reader buffer; the header is read
     // without read-ahead.
-    if (reader_open(f, path, nullptr, 0)) return READ_OPEN;
-    archive_length = f.length;
+    if (!reader_start(f, path, 0)) return READ_OPEN;
     MsCompressedHeader h{};
     uint16_t got = reader_read(f, &h, sizeof h);
     reader_close(f);
     if (got < kHeaderFixed) return READ_STRUCTURE;
 
     MemberRecord r{};
-    if (std::memcmp(h.szdd.signature, "SZDD", 4) == 0) {
+    if (std::memcmp(h.szdd.signature, kSzddSignature, kFormLetters) == 0) {
         r.packed_size = h.szdd.length;
         r.method = kMethodSzdd;
     } else {
@@ -96,3 +100,20 @@ int read_ms_compressed(const char* path) {
     members.last_index = 0;
     return READ_OK;
 }
+
+namespace {
+
+bool ms_compressed_bid(const ProbeBytes& p) {
+    return std::memcmp(p.at, kKwajSignature, sizeof kKwajSignature) == 0 ||
+           std::memcmp(p.at, kSzddSignature, sizeof kSzddSignature) == 0;
+}
+
+int read(const char* path, uint32_t) { return read_ms_compressed(path); }
+
+const char* const kMethodNames[] = {"UNKNOWN", "WIN3.1", "WIN/WG", " ", " ", " ", " ", " ", " ", " ", " "};
+
+}  // namespace
+
+const ArchiveFormat format_ms_compressed = {
+    KIND_WINDOWS, nullptr, "", ms_compressed_bid, nullptr, nullptr, nullptr, read, kMethodNames, 11,
+};

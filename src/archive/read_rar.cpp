@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "archive/identify.h"
 #include "archive/reader_start.h"
 
 namespace {
@@ -41,13 +42,19 @@ struct RarLargeSizes {
 };
 static_assert(sizeof(RarLargeSizes) == 8);
 
+// The marker block that starts every archive of this format; the later
+// format's marker differs in its sixth byte, and both begin with the same
+// five bytes.
+const uint8_t kRarMarker[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
+constexpr size_t kRarStartBytes = 5;
+const uint8_t kRar5Marker[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01};
+
 constexpr uint8_t kRarFileBlock = 0x74;
 constexpr uint16_t kRarLongBlock = 0x8000;      // a 4-byte added size follows the header
 constexpr uint16_t kRarEncrypted = 0x0004;
 constexpr uint16_t kRarDirectory = 0x00E0;      // all three dictionary bits: a directory entry
 constexpr uint16_t kRarLarge = 0x0100;
 constexpr uint16_t kRarAuthenticity = 0x0020;   // in the archive header
-constexpr uint8_t kRarHostUnix = 3;
 constexpr uint16_t kFileBlockFixed = sizeof(RarBlock) + sizeof(RarFile);
 
 // The reader buffer: read-ahead first, then the member path.
@@ -87,11 +94,9 @@ int read_file_block(ReaderFile& f, const RarBlock& b, bool& first_intern, int64_
     // A name with a Unicode form keeps it after a NUL.
     int len = 0;
     while (len < take && path[len]) ++len;
-    if (h.host == kRarHostUnix) {
-        for (int i = 0; i < len; ++i) {
-            if (path[i] == '/') path[i] = '\\';
-        }
-    }
+    // Made on a UNIX host, the path has "/" between directories; it is
+    // split there as at "\".
+
     // A directory entry only records that the directory exists; its
     // members carry their own paths.
     if ((flags & kRarDirectory) == kRarDirectory) return READ_OK;
@@ -103,7 +108,7 @@ int read_file_block(ReaderFile& f, const RarBlock& b, bool& first_intern, int64_
     r.time = h.time;
     r.method = static_cast<uint16_t>(h.method - '0');
     r.flags = (flags & kRarEncrypted) ? MEMBER_ENCRYPTED : 0;
-    int rc = member_append(path, len, '\\', r, first_intern);
+    int rc = member_append(path, len, PATHS_DOS, r, first_intern);
     return rc == 1 ? kTableFull : rc;
 }
 
@@ -114,7 +119,7 @@ int walk(ReaderFile& f, uint32_t offset) {
         return READ_STRUCTURE;
     // The marker of the later RAR format (a 1 where this one has 0) begins
     // blocks of another layout altogether.
-    if (std::memcmp(&marker, "Rar!\x1a\x07\x01", sizeof marker) == 0) return READ_STRUCTURE;
+    if (std::memcmp(&marker, kRar5Marker, sizeof marker) == 0) return READ_STRUCTURE;
     if (archive.size > sizeof archive && !reader_skip(f, archive.size - sizeof archive)) return READ_SEEK;
 
     bool first_intern = true;
@@ -154,3 +159,25 @@ int read_rar(const char* path, uint32_t offset) {
     reader_close(f);
     return result;
 }
+
+namespace {
+
+bool rar_bid(const ProbeBytes& p) { return std::memcmp(p.at, kRarMarker, kRarStartBytes) == 0; }
+
+// A self-extractor: the marker within the first 10000 bytes.
+bool rar_search(const char* path, SearchHit& hit) {
+    int32_t at = find_signature(path, kRarMarker, sizeof kRarMarker, 10000);
+    if (at < 0) return false;
+    hit.offset = static_cast<uint32_t>(at);
+    hit.sfx_row = hit.name_row = kSfxRowRar;
+    return true;
+}
+
+const char* const kMethodNames[] = {"STORED", "FASTEST", "FAST", "NORMAL", "GOOD", "BEST",
+                                    " ",      " ",       " ",    " ",      " "};
+
+}  // namespace
+
+const ArchiveFormat format_rar = {
+    KIND_RAR, "RAR", "", rar_bid, nullptr, rar_search, nullptr, read_rar, kMethodNames, 11,
+};

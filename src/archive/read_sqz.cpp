@@ -24,6 +24,9 @@ static_assert(sizeof(SqzFile) == 19);
 static_assert(offsetof(SqzFile, packed_size) == 2 && offsetof(SqzFile, expanded_size) == 6 &&
               offsetof(SqzFile, time) == 10 && offsetof(SqzFile, date) == 12 && offsetof(SqzFile, crc) == 15);
 
+const char kSqzSignature[] = "HLSQZ";
+constexpr size_t kSqzSignatureBytes = 5;
+
 constexpr uint8_t kSqzLastOtherBlock = 18;
 constexpr int kSqzPathBias = 18;   // a file header of size B has a path of B - 18 bytes
 
@@ -95,7 +98,8 @@ void skip_other_block(ReaderFile& f, uint8_t kind) {
 int walk(ReaderFile& f, uint32_t offset) {
     if (offset && !reader_seek(f, offset)) return READ_OPEN;
     char header[8];
-    if (!reader_read_all(f, header, sizeof header) || std::memcmp(header, "HLSQZ", 5) != 0) return READ_OPEN;
+    if (!reader_read_all(f, header, sizeof header) || std::memcmp(header, kSqzSignature, kSqzSignatureBytes) != 0)
+        return READ_OPEN;
     bool first_intern = true;
     int result = READ_OK;
     for (;;) {
@@ -116,7 +120,7 @@ int walk(ReaderFile& f, uint32_t offset) {
         r.date = h.date;
         r.time = h.time;
         r.method = h.method;
-        int rc = member_append(path, path_len, '\\', r, first_intern);
+        int rc = member_append(path, path_len, PATHS_DOS, r, first_intern);
         // A directory that finds no slot leaves its member out; the walk
         // goes on and the read reports it at the end.
         if (rc == READ_DIR_FULL) result = READ_DIR_FULL;
@@ -134,3 +138,15 @@ int read_sqz(const char* path, uint32_t offset) {
     reader_close(f);
     return result;
 }
+
+namespace {
+
+bool sqz_bid(const ProbeBytes& p) { return std::memcmp(p.at, kSqzSignature, kSqzSignatureBytes) == 0; }
+
+const char* const kMethodNames[] = {"METH0", "METH1", "METH2", "METH3", "METH4", " ", " ", " ", " ", " ", " "};
+
+}  // namespace
+
+const ArchiveFormat format_sqz = {
+    KIND_SQZ, "SQZ", "s", sqz_bid, nullptr, nullptr, nullptr, read_sqz, kMethodNames, 11,
+};

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "archive/member_table.h"
-#include "archive/reader_file.h"
-#include "archive/readers.h"
+#include "archive/identify.h"
+#include "archive/reader_start.h"
 #include "pc/dos/dos_files.h"
 #include "ui/msgbox.h"
+#include "ui/paths.h"
 
 namespace {
 
@@ -76,44 +76,18 @@ bool same4(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 
 
 ReaderFile zip_file;
 
-uint16_t open_archive(const char* path) {
-    reader_buffer_init();
-    return reader_open(zip_file, path, reader_buffer_bytes(), reader_buffer.is_null() ? 0 : kReaderBufferSize);
-}
-
 int finish(int result) {
     reader_close(zip_file);
     return result;
 }
 
 // Appends one member under its stored name (`length` bytes, "/" between
-// directories). A name that is not a DOS 8.3 name is shown as NOTDOS.$$$.
-// Directory entries (names ending in "/") are not members and are passed
-// over. Returns member_append's answer.
+// directories). Directory entries (names ending in "/") are not members and
+// are passed over. Returns member_append's answer.
 int append_zip_member(const char* name, int length, MemberRecord& fields, bool& first_intern) {
     if (length > 0 && name[length - 1] == '/') return 0;
-    int cut = -1;
-    for (int i = 0; i < length; ++i) {
-        if (name[i] == '/') cut = i;
-    }
-    const char* file = name + cut + 1;
-    int file_len = length - cut - 1;
-    bool not_dos = file_len > 12;
-    if (!not_dos) {
-        const char* dot = nullptr;
-        for (int i = 0; i < file_len; ++i) {
-            if (file[i] == '.') dot = file + i;
-        }
-        if (dot && (file + file_len) - dot > 4) not_dos = true;
-    }
     fields.tag = 0;
-    if (!not_dos) return member_append(name, cut + 1 + file_len, '/', fields, first_intern);
-    not_dos_names = 1;
-    char path[kMaxName + 12];
-    int dir_len = cut + 1;   // with its "/"
-    std::memcpy(path, name, static_cast<size_t>(dir_len));
-    std::memcpy(path + dir_len, "NOTDOS.$$$", 10);
-    return member_append(path, dir_len + 10, '/', fields, first_intern);
+    return member_append(name, length, PATHS_ZIP, fields, first_intern);
 }
 
 // The record fields of a header. A member written with a data descriptor
@@ -177,9 +151,7 @@ int64_t find_end_record(uint16_t handle, uint32_t length) {
 }  // namespace
 
 int read_zip(const char* path, uint32_t /*offset*/) {
-    members_begin_read();
-    if (open_archive(path) != 0) return READ_STRUCTURE;
-    archive_length = zip_file.length;
+    if (!reader_start(zip_file, path)) return READ_STRUCTURE;
 
     int64_t end = find_end_record(zip_file.handle, zip_file.length);
     if (end < 0) return finish(READ_SEEK);
@@ -253,20 +225,6 @@ struct VolumeSet {
     int disk = 1;
 };
 
-bool has_extension(const char* path, const char* ext) {
-    const char* base = path;
-    for (const char* p = path; *p; ++p) {
-        if (*p == '\\' || *p == ':') base = p + 1;
-    }
-    const char* dot = std::strrchr(base, '.');
-    if (!dot) return false;
-    for (const char* a = dot + 1; ; ++a, ++ext) {
-        char c = *a >= 'a' && *a <= 'z' ? static_cast<char>(*a - 32) : *a;
-        if (c != *ext) return false;
-        if (!c) return true;
-    }
-}
-
 bool exists(const char* path) {
     uint8_t attr;
     return dos_get_attr(path, attr) == 0 && !(attr & ATTR_DIRECTORY);
@@ -283,9 +241,9 @@ void volumes_init(VolumeSet& v, const char* path) {
     std::snprintf(v.first, sizeof v.first, "%s", path);
     v.disk = 1;
     v.split = false;
-    if (has_extension(path, "Z01")) {
+    if (path_extension_is(path, "Z01")) {
         v.split = true;
-    } else if (has_extension(path, "ZIP")) {
+    } else if (path_extension_is(path, "ZIP")) {
         char part[160];
         std::snprintf(part, sizeof part, "%s", path);
         with_extension(part, sizeof part, "Z01");
@@ -340,11 +298,9 @@ bool next_volume(VolumeSet& v, char* out, size_t size) {
 }  // namespace
 
 int read_zip_backup(const char* path, uint32_t /*offset*/) {
-    members_begin_read();
     VolumeSet volumes;
     volumes_init(volumes, path);
-    if (open_archive(volumes.first) != 0) return READ_STRUCTURE;
-    archive_length = zip_file.length;
+    if (!reader_start(zip_file, volumes.first)) return READ_STRUCTURE;
     int64_t remaining = zip_file.length;
 
     uint8_t sig[4];
@@ -356,7 +312,11 @@ int read_zip_backup(const char* path, uint32_t /*offset*/) {
         reader_close(zip_file);
         char name[160];
         if (!next_volume(volumes, name, sizeof name)) return READ_STRUCTURE;
-        if (open_archive(name) != 0) return READ_STRUCTURE;
+        // archive_length stays the first volume's.
+        uint32_t first_length = archive_length;
+        bool opened = reader_open_archive(zip_file, name);
+        archive_length = first_length;
+        if (!opened) return READ_STRUCTURE;
         remaining = zip_file.length;
         return 0;
     };
@@ -407,3 +367,57 @@ int read_zip_backup(const char* path, uint32_t /*offset*/) {
         if (int e = skip_bytes(skip)) return finish(e);
     }
 }
+
+namespace {
+
+bool zip_bid(const ProbeBytes& p) { return same4(p.at, kLocalSig); }
+bool zip_backup_bid(const ProbeBytes& p) { return same4(p.at, kSpanningSig); }
+
+// Whether the file starts with `sig`.
+bool file_starts_with(const char* path, const uint8_t* sig) {
+    uint16_t h;
+    if (dos_open(path, OPEN_READ, h) != 0) return false;
+    uint8_t buf[4];
+    uint16_t got = 0;
+    bool ok = dos_read(h, buf, 4, got) == 0 && got == 4 && same4(buf, sig);
+    dos_close(h);
+    return ok;
+}
+
+// The last part of a split ZIP set (NAME.ZIP) is recognised by its first
+// part NAME.Z01 beside it, which starts with the spanning marker; its own
+// bytes start in the middle of a member.
+bool split_set_last_part(const char* path) {
+    if (!path_extension_is(path, "ZIP")) return false;
+    char first[160];
+    if (std::strlen(path) >= sizeof first) return false;
+    std::strcpy(first, path);
+    with_extension(first, sizeof first, "Z01");
+    return file_starts_with(first, kSpanningSig);
+}
+
+// A self-extractor whose stub has no probe row: its first local header
+// within the first 50000 bytes. A file that starts with the end record is an
+// archive without members.
+bool zip_search(const char* path, SearchHit& hit) {
+    int32_t at = find_signature(path, kLocalSig, sizeof kLocalSig, 50000);
+    if (at >= 0) {
+        hit.offset = static_cast<uint32_t>(at);
+        hit.sfx_row = hit.name_row = kSfxRowZip;
+        return true;
+    }
+    return file_starts_with(path, kEndSig);
+}
+
+const char* const kMethodNames[] = {"STORED", "SHRUNK", "RED-1", "RED-2", "RED-3", "RED-4",
+                                    "IMPLOD", " ",      "DEFLAT", " ",    " "};
+
+}  // namespace
+
+const ArchiveFormat format_zip = {
+    KIND_ZIP, "ZIP", "z", zip_bid, nullptr, zip_search, nullptr, read_zip, kMethodNames, 11,
+};
+const ArchiveFormat format_zip_backup = {
+    KIND_ZIP_BACKUP, nullptr, "z", zip_backup_bid, split_set_last_part, nullptr, nullptr, read_zip_backup,
+    kMethodNames, 11,
+};

@@ -9,6 +9,8 @@
 namespace {
 
 constexpr uint32_t kZooTag = 0xFDC4A7DC;
+// The archive header's text begins with it.
+const char kZooText[] = "ZOO";
 
 struct ZooHeader {
     char text[20];
@@ -49,7 +51,7 @@ int walk(ReaderFile& f, uint32_t offset) {
     // The chain may lead anywhere, also back to an entry already read. Real
     // entries do not overlap, so an archive cannot hold more of them than
     // its length has room for: a longer chain is a loop.
-    uint32_t entries_left = f.length / sizeof(ZooEntry) + 1;
+    uint32_t entries_left = static_cast<uint32_t>(f.length / sizeof(ZooEntry)) + 1;
     bool first_intern = true;
     for (;;) {
         ZooEntry e{};
@@ -65,7 +67,7 @@ int walk(ReaderFile& f, uint32_t offset) {
         r.date = e.date;
         r.time = e.time;
         r.method = e.method;
-        if (member_append(e.name, field_name_length(e.name), '\0', r, first_intern) == 1) return READ_OK;
+        if (member_append(e.name, field_name_length(e.name), PATHS_NONE, r, first_intern) == 1) return READ_OK;
     }
 }
 
@@ -78,3 +80,17 @@ int read_zoo(const char* path, uint32_t offset) {
     reader_close(f);
     return result;
 }
+
+namespace {
+
+bool zoo_bid(const ProbeBytes& p) {
+    return !p.packed_program && std::memcmp(p.at, kZooText, sizeof kZooText - 1) == 0;
+}
+
+const char* const kMethodNames[] = {"STORED", "COMPRE", " ", " ", " ", " ", " ", " ", " ", " ", " "};
+
+}  // namespace
+
+const ArchiveFormat format_zoo = {
+    KIND_ZOO, "ZOO", "o", zoo_bid, nullptr, nullptr, nullptr, read_zoo, kMethodNames, 11,
+};

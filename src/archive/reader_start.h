@@ -1,23 +1,29 @@
-// What every directory reader of the fixed-header formats does first, and
-// the name fields they share.
+// What every directory reader does first, and the name fields the
+// fixed-header formats share.
 #pragma once
 
 #include <cstdint>
 
+#include "archive/formats.h"
 #include "archive/member_table.h"
 #include "archive/reader_file.h"
 #include "archive/readers.h"
 
-// Starts a read (empty table and comment), opens the archive with the first
-// `read_ahead` bytes of the reader buffer as its read-ahead, and stores
-// archive_length. False when the file did not open. Without a reader buffer
-// the file is read without read-ahead.
-inline bool reader_start(ReaderFile& f, const char* path, uint16_t read_ahead = kReaderBufferSize) {
-    members_begin_read();
-    bool buffered = reader_buffer_init();
+// Opens the archive with the first `read_ahead` bytes of the reader buffer
+// as its read-ahead (none without a reader buffer, or for 0), and stores
+// archive_length. False when the file did not open.
+inline bool reader_open_archive(ReaderFile& f, const char* path, uint16_t read_ahead = kReaderBufferSize) {
+    bool buffered = reader_buffer_init() && read_ahead > 0;
     if (reader_open(f, path, buffered ? reader_buffer_bytes() : nullptr, buffered ? read_ahead : 0)) return false;
     archive_length = f.length;
     return true;
+}
+
+// Starts a read (empty table and comment) and opens the archive as
+// reader_open_archive does.
+inline bool reader_start(ReaderFile& f, const char* path, uint16_t read_ahead = kReaderBufferSize) {
+    members_begin_read();
+    return reader_open_archive(f, path, read_ahead);
 }
 
 // Length of the NUL-terminated name in a 13-byte name field; at most 12

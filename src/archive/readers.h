@@ -1,7 +1,9 @@
 // The directory readers: one per archive format family, each turning an
 // archive file into the member table (see member_table.h). All take the
 // archive's DOS path and the offset where the archive data starts inside the
-// file (non-zero behind a self-extractor) and return a ReadResult.
+// file (non-zero behind a self-extractor) and return a ReadResult. Each
+// reader's row in the format table (formats.h) is how identification and
+// read_archive reach it.
 //
 // Readers read through the DOS file services, into the 6000-byte reader
 // buffer that start-up allocates in DOS memory.
@@ -23,7 +25,7 @@ int read_zip_backup(const char* path, uint32_t offset);   // x
 int read_arc_pak(const char* path, uint32_t offset);      // a, k
 int read_zoo(const char* path, uint32_t offset);          // o
 int read_hap(const char* path, uint32_t offset);          // h
-int read_ms_compressed(const char* path);                 // w
+int read_ms_compressed(const char* path);                 // w (no offset: a file of one member)
 int read_lzh(const char* path, uint32_t offset);          // l
 int read_arj(const char* path, uint32_t& offset);         // r; offset 1 = search for the header
 int read_rar(const char* path, uint32_t offset);          // q

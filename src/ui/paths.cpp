@@ -92,3 +92,17 @@ void path_add_slash(char* path) {
     path[len] = '\\';
     path[len + 1] = 0;
 }
+
+bool path_extension_is(const char* path, const char* ext) {
+    const char* base = path;
+    for (const char* p = path; *p; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    }
+    const char* dot = std::strrchr(base, '.');
+    if (!dot) return false;
+    const char* a = dot + 1;
+    for (; *a && *ext; ++a, ++ext) {
+        if (char_upper(*a) != char_upper(*ext)) return false;
+    }
+    return *a == *ext;
+}

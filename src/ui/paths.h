@@ -25,3 +25,6 @@ int file_exists(const char* path);
 // Appends "\" to a path that has a backslash, no ".", "*" or "?", and does
 // not end in "\" already, when the result fits kPathSize bytes.
 void path_add_slash(char* path);
+// Whether the extension of the path's last part (after its last ".") is
+// `ext`, ignoring case; false for a last part without ".".
+bool path_extension_is(const char* path, const char* ext);

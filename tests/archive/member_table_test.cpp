@@ -33,10 +33,10 @@ protected:
         members_begin_read();
         first = true;
     }
-    int add(const std::string& path, char sep = '\\', uint32_t size = 0) {
+    int add(const std::string& path, PathStyle style = PATHS_DOS, uint32_t size = 0) {
         MemberRecord f{};
         f.expanded_size = size;
-        return member_append(path.data(), static_cast<int>(path.size()), sep, f, first);
+        return member_append(path.data(), static_cast<int>(path.size()), style, f, first);
     }
     static std::string dir_of(int i) {
         const MemberRecord& r = members[i];
@@ -93,7 +93,7 @@ TEST_F(MemberTableTest, DirectoriesAreInternedOncePerDistinctPath) {
     EXPECT_STREQ(members[3].name, "ROOT.TXT");
 
     // ZIP paths split at "/", at the last one.
-    add("a/b/c.txt", '/');
+    add("a/b/c.txt", PATHS_ZIP);
     EXPECT_EQ(dir_of(5), "a/b");
     EXPECT_STREQ(members[5].name, "c.txt");
 }
@@ -129,12 +129,46 @@ TEST_F(MemberTableTest, FullDirectoryTableEndsTheReadWithResultFour) {
     EXPECT_EQ(dir_of(0), "NEW");
 }
 
-TEST_F(MemberTableTest, NamesAreCutToTheirField) {
-    add("A-VERY-LONG-MEMBER-NAME-INDEED.TEXT");
-    EXPECT_STREQ(members[0].name, "A-VERY-LONG-");
-    add("DIR\\");   // a directory entry: empty name
-    EXPECT_STREQ(members[1].name, "");
-    EXPECT_EQ(dir_of(1), "DIR");
+TEST_F(MemberTableTest, PathsSplitIntoDirectoryAndDosName) {
+    const struct {
+        const char* path;
+        PathStyle style;
+        const char* dir;    // "-" for none
+        const char* name;
+        bool not_dos;
+    } cases[] = {
+        {"DOCS\\README.TXT", PATHS_DOS, "DOCS", "README.TXT", false},
+        // "/" as other systems write it, shown with backslashes.
+        {"subdir/subdir2/hello.txt", PATHS_DOS, "subdir\\subdir2", "hello.txt", false},
+        {"mixed/dir\\x.c", PATHS_DOS, "mixed\\dir", "x.c", false},
+        // Absolute paths keep their directories, without the root.
+        {"/tmp/x.txt", PATHS_DOS, "tmp", "x.txt", false},
+        {"\\ROOT\\X.TXT", PATHS_DOS, "ROOT", "X.TXT", false},
+        {"//x.txt", PATHS_DOS, "-", "x.txt", false},
+        {"/abs/x.txt", PATHS_ZIP, "abs", "x.txt", false},
+        // ZIP paths split at "/" only; name fields not at all.
+        {"a\\b.txt", PATHS_ZIP, "-", "a\\b.txt", false},
+        {"A/B.TXT", PATHS_NONE, "-", "A/B.TXT", false},
+        {"DIR\\", PATHS_DOS, "DIR", "", false},
+        // Names no DOS archiver could store.
+        {"ABCDEFGHIJKL", PATHS_DOS, "-", "ABCDEFGHIJKL", false},
+        {"ABCDEFGHI.TX", PATHS_DOS, "-", "ABCDEFGHI.TX", false},
+        {"A-VERY-LONG-MEMBER-NAME-INDEED.TEXT", PATHS_DOS, "-", "NOTDOS.$$$", true},
+        {"docs/readme.first", PATHS_DOS, "docs", "NOTDOS.$$$", true},
+        {"long filename.txt", PATHS_ZIP, "-", "NOTDOS.$$$", true},
+        {"A.TXTX", PATHS_NONE, "-", "NOTDOS.$$$", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        use_table(20, 10);
+        not_dos_names = 0;
+        EXPECT_EQ(add(c.path, c.style), 0);
+        ASSERT_EQ(members.count(), 1);
+        EXPECT_EQ(dir_of(0), c.dir);
+        EXPECT_STREQ(members[0].name, c.name);
+        EXPECT_EQ(not_dos_names, c.not_dos ? 1 : 0);
+    }
+    not_dos_names = 0;
 }
 
 TEST_F(MemberTableTest, MethodNamesOutsideTheTableAreBlank) {

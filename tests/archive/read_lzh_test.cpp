@@ -157,7 +157,7 @@ TEST_F(LzhTest, HandMadeArchives) {
          READ_OK,
          {row("d/BIG.TXT", 1, 1, "2021-03-04", "05:06:08", "STORED")}},
         {"a 230-character name", lzh0("-lh0-", std::string(226, 'n') + ".TXT", "") + kLzhEnd, READ_OK,
-         {row(std::string(12, 'n'), 0, 0, date, time, "STORED")}},
+         {row("NOTDOS.$$$", 0, 0, date, time, "STORED")}},
         {"a time before 1980", lzh2("-lh0-", {{0x01, "OLD.TXT"}}, "", 0, 86400) + kLzhEnd, READ_OK,
          {row("OLD.TXT", 0, 0, "1980-01-01", "00:00:00", "STORED")}},
         {"level 3", lzh0("-lh0-", "A.TXT", "a").replace(20, 1, "\x03"), READ_STRUCTURE, {}},

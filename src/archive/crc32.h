@@ -1,0 +1,8 @@
+// The CRC-32 that ARJ and RAR protect their headers with: the reflected
+// polynomial EDB88320, started at all ones and inverted at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+uint32_t crc32_of(const uint8_t* data, size_t n);
