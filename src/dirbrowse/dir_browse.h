@@ -114,7 +114,7 @@ int file_attributes(const char* path, FileRecord& entry);
 // Alt-B: asks for a file name and hands the file to the viewer. Returns 0.
 int browse_any_file();
 
-// How a file is shown (the viewer choice, with the key that asked: Enter,
-// Ctrl-Q ...). Installed by the viewer; until then the command says it is
-// not available.
+// How the archive browser shows a file chosen in the list that is no
+// archive (with the key that asked: Enter, Ctrl-Q ...). Until its viewer
+// choice installs it, the archive browser says it is not available.
 extern int (*dir_view_file)(const char* path, int key);

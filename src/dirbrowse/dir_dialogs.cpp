@@ -1,6 +1,7 @@
 // The directory browser's own dialogs: the second file window (Tab), the
-// attributes dialog (Alt-A), browsing any file (Alt-B), the short menu
-// (Ctrl-A) and the parameters of a program to run (F5).
+// attributes dialog (Alt-A), browsing any file (Alt-B) and the viewer
+// choice, the short menu (Ctrl-A) and the parameters of a program to run
+// (F5).
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "ui/format.h"
 #include "ui/history.h"
 #include "ui/kbd.h"
+#include "ui/msgbox.h"
 #include "ui/not_available.h"
 #include "ui/paths.h"
 #include "ui/pick_list.h"
@@ -21,6 +23,7 @@
 #include "ui/strings.h"
 #include "ui/video_state.h"
 #include "ui/window.h"
+#include "viewer/view_file.h"
 
 namespace {
 
@@ -181,6 +184,30 @@ int dir_key_attributes(DirView& v, int) {
     return DA_NONE;
 }
 
+// ---- F3, Ctrl-Q: the viewer choice ---------------------------------------------------------------
+
+int dir_show_file(const char* path, int key) {
+    const ConfigBlock& c = cfg();
+    bool internal = key == KEY_CTRL_Q || !c.external_viewer[0] || (key == KEY_ENTER && c.enter_views_internally == 'Y');
+    if (!internal) return not_available_yet("External File Viewer");
+    // The list's key legend stays as it is while the file is shown.
+    InputContext saved = input_context;
+    input_context.on_ctrl = input_context.on_plain = input_context.on_alt = input_context.on_shift = nullptr;
+    int result = view_file(path, c.pick_colour & 0xFF, c.pick_selection_colour & 0xFF, video_state.rows - 3, 0, 0,
+                           nullptr, nullptr);
+    input_context.on_ctrl = saved.on_ctrl;
+    input_context.on_plain = saved.on_plain;
+    input_context.on_alt = saved.on_alt;
+    input_context.on_shift = saved.on_shift;
+    switch (result) {
+    case VIEW_NO_MEMORY: msg_error("Insufficient Memory to", "perform requested operation"); break;
+    case VIEW_NOT_FOUND: msg_error("File not found:", path); break;
+    case VIEW_OPEN_FAILED: msg_error("File could not be opened:", path); break;
+    default: break;
+    }
+    return result;
+}
+
 // ---- Alt-B: browse any file ------------------------------------------------------------------
 
 int browse_any_file() {
@@ -197,8 +224,7 @@ int browse_any_file() {
     }
     if (key == KEY_ENTER && name[0]) {
         ScreenKeep keep;
-        if (dir_view_file) dir_view_file(name, KEY_ENTER);
-        else not_available_yet("Browse any file");
+        dir_show_file(name, KEY_ENTER);
     }
     current_help_topic = saved_topic;
     return 0;

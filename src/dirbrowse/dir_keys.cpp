@@ -48,8 +48,7 @@ int key_view(DirView& v, int key) {
     if (!e || !dir_is_live_file(*e)) return DA_NONE;
     char path[kDirSpecSize];
     dir_entry_path(v, *e, path);
-    if (dir_view_file) dir_view_file(path, key == KEY_CTRL_Q ? KEY_CTRL_Q : KEY_ENTER);
-    else not_available_yet(key == KEY_CTRL_Q ? "QuickView highlighted file" : "View the highlighted file");
+    dir_show_file(path, key == KEY_CTRL_Q ? KEY_CTRL_Q : KEY_ENTER);
     return DA_NONE;
 }
 int key_external_view(DirView& v, int) { return on_live_file(v, "Alternate File Viewer"); }
@@ -236,8 +235,8 @@ const DirKey kKeys[] = {
     {'/', key_menu_bar, "main", false},
     {'\\', key_menu_bar, "main", false},
     {KEY_F2, key_change_dir, "f2", false},
-    {KEY_F3, key_view, nullptr, true},
-    {KEY_CTRL_Q, key_view, nullptr, true},
+    {KEY_F3, key_view, "mf3", true},
+    {KEY_CTRL_Q, key_view, "mf3", true},
     {KEY_CTRL_ENTER, key_external_view, nullptr, true},
     {KEY_F4, dir_key_delete, "mf4", false},
     {KEY_DEL, dir_key_delete, "mf4", false},

@@ -890,3 +890,83 @@ TEST_F(DirTest, MenuBarItemsPushTheirKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+// F3 and Alt-B hand the file to the viewer choice with Enter, Ctrl-Q
+// always to the internal viewer: full-screen in the pick-list colours,
+// with the list's key legend left alone, and the list back afterwards.
+TEST_F(DirTest, ViewKeysShowTheFileInTheInternalViewer) {
+    put_file("V/README.TXT", "hello\tworld\r\nsecond line\r\n");
+    cfg().pick_colour = 0x30;
+    struct Case {
+        const char* what;
+        std::vector<int> keys;   // after Down onto README.TXT
+        char enter_views_internally;
+        const char* external_viewer;
+        bool viewed;
+    } cases[] = {
+        {"F3", {KEY_F3}, 'Y', "trux-view", true},
+        {"F3 without an external viewer", {KEY_F3}, 'N', "", true},
+        {"F3 when Enter asks for the external viewer", {KEY_F3}, 'N', "trux-view", false},
+        {"Ctrl-Q", {KEY_CTRL_Q}, 'N', "trux-view", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cfg().enter_views_internally = c.enter_views_internally;
+        copy_text(cfg().external_viewer, sizeof cfg().external_viewer, c.external_viewer);
+        // The list's half of the screen (the panel's memory figure moves
+        // once the browser has its own screen save).
+        auto list_half = [] {
+            std::string cells;
+            for (int r = 0; r < video_state.rows; ++r) cells += screen_text(r, 0, 39) + "\n";
+            return cells;
+        };
+        std::string list, shown, title, box, status, after;
+        int shown_attr = -1;
+        bool legend_off = false;
+        KeyScript keys;
+        keys.key(KEY_DOWN).then([&] { list = list_half(); });
+        for (int k : c.keys) keys.key(k);
+        keys.then([&] {
+            title = screen_text(0, 0, 80);
+            box = screen_text(1, 0, 80) + screen_text(2, 0, 80);
+            shown = screen_text(1, 1, 20) + "|" + screen_text(2, 1, 11);
+            shown_attr = screen_attr(1, 1);
+            status = screen_text(23, 0, 5);
+            legend_off = !input_context.on_plain && !input_context.on_ctrl;
+        });
+        keys.key(c.viewed ? KEY_ESC : KEY_ENTER).then([&] { after = list_half(); }).key(KEY_F7);
+        EXPECT_EQ(run("T:\\V\\*.*"), DIR_CREATE);
+        if (c.viewed) {
+            EXPECT_NE(title.find("[T:\\V\\README.TXT]"), std::string::npos) << title;
+            EXPECT_EQ(shown, "hello   world       |second line");
+            EXPECT_EQ(shown_attr, 0x30);
+            EXPECT_EQ(status, "Line:");
+            EXPECT_TRUE(legend_off);
+        } else {
+            EXPECT_NE(box.find("This operation is not available"), std::string::npos) << box;
+        }
+        EXPECT_EQ(after, list);
+        dir_depth = 0;
+    }
+    cfg().enter_views_internally = 'Y';
+}
+
+TEST_F(DirTest, BrowseAnyFileViewsTheNamedFileOrSaysItIsNotThere) {
+    put_file("B/NOTES.TXT", "some notes\n");
+    std::string viewed, missing;
+    KeyScript keys;
+    keys.key(KEY_ALT_B).text("T:\\B\\NOTES.TXT").key(KEY_ENTER).then([&] { viewed = screen_text(1, 1, 10); });
+    keys.key(KEY_ESC);
+    keys.key(KEY_ALT_B).text("T:\\B\\NONE.TXT").key(KEY_ENTER).then([&] {
+        missing = screen_text(1, 0, 80) + screen_text(2, 0, 80);
+    });
+    keys.key(KEY_ENTER).key(KEY_F7);
+    EXPECT_EQ(run("T:\\B\\*.*"), DIR_CREATE);
+    EXPECT_EQ(viewed, "some notes");
+    EXPECT_NE(missing.find("File not found:"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("T:\\B\\NONE.TXT"), std::string::npos) << missing;
+}
+
+}  // namespace
