@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev libarchive-dev
   tmux
   zip unzip arj arc lhasa jlha-utils unar mscompress
+  libarchive-tools
 )
 
 missing=()

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     if (!s.headless && !isatty(1)) s.headless = true;
-    pc::set_backend(s.headless ? std::make_unique<pc::HeadlessBackend>() : pc::make_terminal_backend());
+    pc::set_backend(s.headless ? pc::make_stream_backend(true) : pc::make_terminal_backend());
     pc::boot(s, {}, env);
     try {
         int r = startup_init();

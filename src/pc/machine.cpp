@@ -289,6 +289,7 @@ void boot_for_tests(const Settings& s) {
     Settings t = s;
     t.headless = true;
     if (!headless()) set_backend(std::make_unique<HeadlessBackend>());
+    headless()->reset();
     set_terminate_hook(throw_process_exit);
     boot(t, {}, {"PATH=", "COMSPEC=C:\\COMMAND.COM"});
 }

@@ -25,7 +25,7 @@ bool builtin_2f(Regs& r) {
         r.set_al(0x00);
         return true;
     case 0x1680:   // release the time slice: the host gets the time instead
-        backend().wait_input(10);
+        backend().wait_time(10);
         r.set_al(0x00);
         return true;
     case 0xD44D:   // 4DOS installation check

@@ -8,7 +8,6 @@
 #include "exec/screen_store.h"
 #include "exec/swap.h"
 #include "filemgmt/tree.h"
-#include "pc/host/backend.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/dos/dos_console.h"
 #include "pc/dos/dos_files.h"
@@ -587,8 +586,6 @@ int path_search(const char* name, char* out, int out_size) {
 
 void out_of_memory_report() {
     scr_clear(cfg().list_colour);
-    // The report is written on the cleared screen, not behind it.
-    pc::backend().flush();
     uint32_t initial = free_memory_measured ? initial_free_memory : dos_coreleft();
     dos_format("Insufficient memory for current allocation scheme.\n");
     dos_format("Amount of memory initially available = %lu\n", static_cast<unsigned long>(initial));

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,36 +16,16 @@
 
 extern char** environ;
 
-namespace {
-
-// Without a terminal the screen is only memory, but what TRUX writes on the
-// DOS console before it takes the screen over (usage text, start-up
-// messages) still reaches standard output.
-class ConsoleHeadlessBackend : public pc::HeadlessBackend {
-public:
-    void console_write(const char* data, size_t n) override {
-        while (n > 0) {
-            ssize_t w = ::write(1, data, n);
-            if (w <= 0) break;
-            data += w;
-            n -= static_cast<size_t>(w);
-        }
-    }
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     pc::Settings s = pc::settings_from_environment();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     if (!s.headless && !isatty(1)) s.headless = true;
-    if (s.headless) {
-        pc::set_backend(std::make_unique<ConsoleHeadlessBackend>());
-    } else {
-        pc::set_backend(pc::make_terminal_backend());
-    }
+    // Without a terminal the screen is only memory, but what TRUX writes on
+    // the DOS console before it draws on the screen (usage text, start-up
+    // messages) still reaches standard output.
+    pc::set_backend(s.headless ? pc::make_stream_backend(true) : pc::make_terminal_backend());
     pc::boot(s, args, env);
     try {
         int r = startup_init();

@@ -41,7 +41,7 @@ void delay_cs(int hundredths) {
     long t0 = now_cs();
     while (elapsed(t0, now_cs()) < hundredths) {
         pc::backend().flush();
-        pc::backend().wait_input(10);
+        pc::backend().wait_time(10);
     }
 }
 

@@ -118,12 +118,14 @@ TEST_F(BrowserTest, DirectoryNameOpensTheDirectoryBrowserWithTheDefaultMask) {
     EXPECT_TRUE(mode);
 }
 
-TEST_F(BrowserTest, MissingArchiveIsReportedOnTheConsoleAndEndsTheProgram) {
+TEST_F(BrowserTest, MissingArchiveIsReportedOnTheScreenAndEndsTheProgram) {
     KeyScript k;
-    k.key(KEY_ENTER);
+    bool shown = false;
+    k.then([&] { shown = screen_has("T:\\HERE\\GONE.ZIP not found."); }).key(KEY_ENTER);
     RunEnd e = run({"gone.zip"}, k);
     EXPECT_TRUE(e.exited);
-    EXPECT_NE(pc::headless()->console_output.find("T:\\HERE\\GONE.ZIP not found."), std::string::npos);
+    EXPECT_TRUE(shown) << "the message is on the screen while the program waits for the key";
+    EXPECT_EQ(pc::headless()->console_output, "");
 }
 
 // ---- Reading the archive ----------------------------------------------------------------

@@ -114,8 +114,11 @@ protected:
 
 TEST_F(TerminalBackendTest, ConsoleModeBeforeTakeOver) {
     // Code page 437 text as UTF-8; no byte of it can act on the terminal.
+    // It is kept until the next flush, not written byte by byte.
     std::string text = "A\x01\xCD\x1b[31m\r\n";
-    be_->console_write(text.data(), text.size());
+    for (char c : text) be_->console_write(&c, 1);
+    EXPECT_EQ(output(), "");
+    be_->flush();
     std::string out = output();
     EXPECT_NE(out.find("A☺═←[31m"), std::string::npos) << out;
     EXPECT_EQ(out.find('\x1b'), std::string::npos);
@@ -182,6 +185,7 @@ TEST_F(TerminalBackendTest, SuspendHandsTheTerminalToAChildAndResumeRedraws) {
     EXPECT_TRUE(modes_as_found());
     // What a child writes meanwhile reaches the terminal as it is.
     be_->console_write("hi\n", 3);
+    be_->wait_input(0);
     EXPECT_NE(output().find("hi"), std::string::npos);
     be_->resume();
     std::string out = output();

@@ -112,6 +112,14 @@ protected:
         }
         return s;
     }
+    // Answers every wait for a key with Enter; `shown` gets the screen as
+    // it was at the last one.
+    void answer_with_enter(std::string& shown) {
+        pc::headless()->on_starved = [&shown] {
+            shown = screen();
+            pc::key_stuff(KEY_ENTER);
+        };
+    }
 };
 
 TEST_F(StartupTest, UsageTextAndExitZero) {
@@ -390,23 +398,26 @@ TEST_F(StartupTest, MemberTableShrinksToTheMemoryThereIs) {
         uint16_t seg = 0;
         uint16_t blocker = static_cast<uint16_t>(dos_largest_free() - 1 - taken_before_table - k.room);
         ASSERT_EQ(dos_alloc(blocker, seg), 0);
-        pc::key_stuff(KEY_ENTER);
+        std::string shown;
+        answer_with_enter(shown);
         Outcome o = run_init();
+        // Both messages come after the screen was cleared: on the screen.
         if (k.members < 0) {
             EXPECT_TRUE(o.ended);
             EXPECT_EQ(o.code, 0);
-            EXPECT_NE(console().find("Insufficient memory for current allocation scheme.\n"
-                                     "Amount of memory initially available = "),
-                      std::string::npos);
-            EXPECT_NE(console().find("Files Per COMPR to handle = 200 Files per dir=200\n\nPress any key to continue"),
-                      std::string::npos);
+            EXPECT_NE(shown.find("Insufficient memory for current allocation scheme.   "), std::string::npos) << shown;
+            EXPECT_NE(shown.find("\nAmount of memory initially available = "), std::string::npos);
+            EXPECT_NE(shown.find("\nFiles Per COMPR to handle = 200 Files per dir=200   "), std::string::npos);
+            EXPECT_NE(shown.find("\n" + std::string(80, ' ') + "\nPress any key to continue   "), std::string::npos);
+            EXPECT_EQ(console(), "");
             continue;
         }
         ASSERT_FALSE(o.ended) << console();
         EXPECT_EQ(members.capacity, k.members);
         EXPECT_EQ(cfg().members_per_archive, k.members);
-        EXPECT_NE(console().find("Files per compressed file adjusted to " + std::to_string(k.members) + ".\n"),
-                  std::string::npos);
+        EXPECT_NE(screen().find("Files per compressed file adjusted to " + std::to_string(k.members) + ".   "),
+                  std::string::npos)
+            << screen();
         ASSERT_EQ(cfg_save(), 0);
         std::ifstream in(scratch + "/here/trux.cfg", std::ios::binary);
         std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -448,7 +459,8 @@ TEST_F(StartupTest, HostileValuesStartOrEndWithAMessage) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         reboot(pc::Settings{}, k.edit);
-        pc::key_stuff(KEY_ENTER);
+        std::string shown;
+        answer_with_enter(shown);
         Outcome o = run_init();
         if (k.starts) {
             EXPECT_FALSE(o.ended) << console();
@@ -460,7 +472,7 @@ TEST_F(StartupTest, HostileValuesStartOrEndWithAMessage) {
         } else {
             EXPECT_TRUE(o.ended);
             EXPECT_EQ(o.code, 0);
-            EXPECT_NE(console().find("Insufficient memory"), std::string::npos);
+            EXPECT_NE(shown.find("Insufficient memory"), std::string::npos);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "ui/edit_field.h"
 #include "ui/multitask.h"
 #include "ui/screen.h"
+#include "ui/timing.h"
 
 namespace {
 
@@ -63,8 +64,30 @@ TEST_F(KbdTest, RawModeTranslatesTheSameWay) {
     EXPECT_EQ(kbd_get(&input_context, KBD_RAW), KEY_CTRL_SPACE);
 }
 
-TEST_F(KbdTest, WaitingWithoutKeysEndsAtTheStarvationHook) {
+// Headless, a wait for a key with nobody left to type ends the run at
+// once, not after many idle rounds; a delay is no such wait.
+TEST_F(KbdTest, WaitingWithoutKeysEndsAsSoonAsInputIsExhausted) {
+    static int idle_rounds = 0;
+    idle_rounds = 0;
+    kbd_idle_callback = [] { ++idle_rounds; };
+    input_context.on_idle = kbd_idle_callback;
     EXPECT_THROW(kbd_get(&input_context, KBD_NORMAL), pc::NoMoreInput);
+    EXPECT_LE(idle_rounds, 2);
+    KeyScript typing;
+    typing.key('a');
+    idle_rounds = 0;
+    EXPECT_EQ(kbd_get(&input_context, KBD_NORMAL), 'a');
+    EXPECT_THROW(kbd_get(&input_context, KBD_NORMAL), pc::NoMoreInput);
+    EXPECT_LE(idle_rounds, 4);
+    input_context.on_idle = nullptr;
+    kbd_idle_callback = nullptr;
+
+    pc::headless()->on_starved = nullptr;
+    pc::clock_freeze(10, 0, 0, 0);
+    delay_cs(150);
+    EXPECT_EQ(dos_get_time().second, 1);
+    EXPECT_EQ(dos_get_time().hundredths, 50);
+    pc::clock_thaw();
 }
 
 TEST_F(KbdTest, PendingKeyStackHoldsNineKeysLastInFirstOut) {
@@ -299,6 +322,7 @@ TEST_F(KbdTest, FlushEmptiesTheBiosBuffer) {
 TEST_F(KbdTest, NoMultitaskerOnThePlainMachine) {
     EXPECT_EQ(mt_detect(0xB800), 0xB800);
     EXPECT_FALSE(mt_windows || mt_os2 || mt_desqview);
+    pc::headless()->on_starved = [] {};   // the wait for a key passes without one
     mt_release();   // nothing to release to; only waits
 }
 
@@ -332,6 +356,7 @@ TEST_F(KbdTest, WindowsIsFoundByItsVersionAndGetsTheTimeSlice) {
     mt_detect(0xB800);
     releases = 0;
     cfg().release_idle_time = 'Y';
+    pc::headless()->on_starved = [] {};
     mt_release();
     EXPECT_EQ(releases, 1);
     cfg().release_idle_time = 'N';

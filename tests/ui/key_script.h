@@ -75,12 +75,14 @@ public:
     bool done() const { return steps_.empty(); }
 
 private:
+    // Once every step is used, nobody types any more: the run ends.
     void step() {
         while (!steps_.empty()) {
             auto s = steps_.front();
             steps_.pop_front();
             if (s()) return;
         }
+        throw pc::NoMoreInput{};
     }
     std::deque<std::function<bool()>> steps_;
 };

@@ -397,6 +397,18 @@ int video_cols() { return hw.cols; }
 bool video_blink_enabled() { return hw.blink; }
 bool video_mono() { return mono(); }
 
+bool video_as_at_boot() {
+    if (hw.rows != 25 || hw.cols != 80) return false;
+    int row, col;
+    bool visible, block;
+    video_cursor(row, col, visible, block);
+    if (row != 0 || col != 0 || !visible || block) return false;
+    uint32_t base = linear(video_segment(), 0);
+    for (uint32_t i = 0; i < 25 * 80; ++i)
+        if (rd16(base + i * 2) != 0x0720) return false;
+    return true;
+}
+
 void video_cursor(int& row, int& col, bool& visible, bool& block) {
     uint8_t s = hw.crt[0x0A], e = hw.crt[0x0B];
     int pos = static_cast<int>(crt_word(0x0E)) - static_cast<int>(crt_word(0x0C));

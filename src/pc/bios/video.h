@@ -67,4 +67,8 @@ void video_cursor(int& row, int& col, bool& visible, bool& block);
 // True when the display is monochrome (MDA, or EGA/VGA on a mono monitor):
 // attributes then mean underline, bright and reverse rather than colours.
 bool video_mono();
+// True while the screen is as the boot left it (80 x 25 blanks in
+// attribute 07h, the underline cursor at the top left): the program has
+// not begun to use it, so its console output can still go to the host.
+bool video_as_at_boot();
 }  // namespace pc

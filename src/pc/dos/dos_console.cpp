@@ -1,7 +1,7 @@
 // DOS console I/O. Output goes through INT 29h, whose default handler
-// writes to the user's terminal as plain text until the screen is taken
-// over, and through the BIOS teletype afterwards. Input comes from the BIOS
-// keyboard.
+// writes to the user's terminal as plain text until the program uses the
+// screen, and through the BIOS teletype afterwards. Input comes from the
+// BIOS keyboard.
 #include "pc/dos/dos_console.h"
 
 #include <cstring>
@@ -15,10 +15,14 @@
 namespace {
 
 int pending_scan = -1;   // second half of an extended key for dos_getch
+FarPtr own_entry;        // DOS's own INT 29h handler
 
-void default_console_out(char c) {
-    if (!pc::backend().taken_over()) pc::backend().console_write(&c, 1);
-    else bios_teletype(static_cast<uint8_t>(c));
+void default_console_out(const char* data, size_t n) {
+    if (pc::backend().screen_shown()) {
+        for (size_t i = 0; i < n; ++i) bios_teletype(static_cast<uint8_t>(data[i]));
+    } else {
+        pc::backend().console_write(data, n);
+    }
 }
 
 }  // namespace
@@ -26,17 +30,28 @@ void default_console_out(char c) {
 namespace pc::dosfs {
 void console_install() {
     pending_scan = -1;
-    FarPtr h = dos_code_address();
-    register_code(h, [](Regs& r) { default_console_out(static_cast<char>(r.al())); });
-    dos_set_vector(0x29, h);
+    own_entry = dos_code_address();
+    register_code(own_entry, [](Regs& r) {
+        char c = static_cast<char>(r.al());
+        default_console_out(&c, 1);
+    });
+    dos_set_vector(0x29, own_entry);
 }
 }  // namespace pc::dosfs
 
-void dos_putc(char c) {
-    Regs r;
-    r.set_al(static_cast<uint8_t>(c));
-    if (!pc::call_vector(0x29, r)) default_console_out(c);
+void dos_console_write(const char* data, size_t n) {
+    if (dos_get_vector(0x29) == own_entry) {
+        default_console_out(data, n);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Regs r;
+        r.set_al(static_cast<uint8_t>(data[i]));
+        if (!pc::call_vector(0x29, r)) default_console_out(data + i, 1);
+    }
 }
+
+void dos_putc(char c) { dos_console_write(&c, 1); }
 
 void dos_puts(const char* s) {
     if (!s) return;
@@ -74,5 +89,5 @@ int dos_kbhit() {
 }
 
 namespace pc {
-bool screen_taken_over() { return backend().taken_over(); }
+bool screen_taken_over() { return backend().screen_shown(); }
 }  // namespace pc

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "pc/host/backend.h"
 #include "pc/host/child_console.h"
 #include "pc/shell/command_processor.h"
 #include "pc/shell/command_words.h"
@@ -298,6 +299,8 @@ uint16_t run_host_programs(const std::vector<HostCommand>& cmds, std::vector<int
     std::vector<size_t> which;
     uint16_t first_error = 0;
     int console_fd = console_child_fd();
+    // Console text the model has kept back comes before what they write.
+    backend().flush();
     for (size_t i = 0; i < n; ++i) {
         const HostCommand& c = cmds[i];
         std::string tail;

@@ -435,7 +435,7 @@ uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     switch (f->kind) {
     case K_FILE: break;
     case K_CON:
-        for (uint16_t k = 0; k < count; ++k) dos_putc(static_cast<char>(src[k]));
+        dos_console_write(reinterpret_cast<const char*>(src), count);
         done = count;
         return 0;
     default:

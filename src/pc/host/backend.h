@@ -5,6 +5,12 @@
 // The model calls the back-end whenever the program waits (a BIOS key read
 // or peek, a delay, an idle-time release): that is when the screen is
 // brought up to date, so animations are seen.
+//
+// Console text (what DOS writes to the console before the PC screen is
+// shown, and while a child program has the terminal) is kept in a buffer
+// and written out at every flush and wait, before a child gets the
+// terminal, at the end and whenever the buffer fills: never one write per
+// byte.
 #pragma once
 
 #include <cstdint>
@@ -18,23 +24,32 @@ class Backend {
 public:
     virtual ~Backend() = default;
     // Brings the shown screen up to date with video memory (only changed
-    // cells are sent).
+    // cells are sent) and writes out buffered console text.
     virtual void flush() = 0;
     // Reads whatever input is available without waiting and puts it in the
     // BIOS key buffer (and mouse state).
     virtual void poll_input() = 0;
-    // Waits at most `ms` milliseconds for input (after a flush).
+    // Waits at most `ms` milliseconds for a key (after a flush): the
+    // program has nothing to do until the user types.
     virtual void wait_input(int ms) = 0;
+    // Lets `ms` milliseconds pass (a delay, a released time slice); keys
+    // typed meanwhile are kept for the reads that follow.
+    virtual void wait_time(int ms) = 0;
     // Console mode: the terminal as a plain line device, for output before
-    // the screen is taken over and for programs that get the terminal.
+    // the screen is shown and for programs that get the terminal.
     virtual void console_write(const char* data, size_t n) = 0;
     // Gives the terminal to a child program (restoring its normal state) and
-    // takes it back afterwards, redrawing the screen.
+    // takes it back afterwards.
     virtual void suspend() = 0;
     virtual void resume() = 0;
     // Takes the screen over (first video output); idempotent.
     virtual void take_over() = 0;
     virtual bool taken_over() const = 0;
+    // True when DOS console output belongs on the PC screen (the BIOS
+    // teletype): the terminal shows video memory, or will at the next
+    // flush because the program has begun to draw on it. False before
+    // that, while a child program has the terminal, and after the end.
+    virtual bool screen_shown() = 0;
     // Restores the terminal as it was found; called at program end.
     virtual void shutdown() = 0;
     virtual void beep(int hz, int hundredths) = 0;
@@ -44,8 +59,10 @@ Backend& backend();
 void set_backend(std::unique_ptr<Backend> b);
 
 // The headless back-end. When the program waits for a key and none is left,
-// `on_starved` runs (tests use it to feed more keys or to stop the program);
-// the default throws pc::NoMoreInput after a while so a test never hangs.
+// `on_starved` runs (tests use it to feed more keys or to stop the
+// program). Without one, or when it gives nothing for a while, the input
+// is exhausted: pc::NoMoreInput is thrown, so a headless run ends as soon
+// as nobody can type any more.
 struct NoMoreInput {};
 class HeadlessBackend : public Backend {
 public:
@@ -54,17 +71,26 @@ public:
     void flush() override {}
     void poll_input() override {}
     void wait_input(int ms) override;
+    void wait_time(int ms) override;
     void console_write(const char* data, size_t n) override { console_output.append(data, n); }
     void suspend() override { suspended = true; }
     void resume() override { suspended = false; }
     void take_over() override { taken = true; }
     bool taken_over() const override { return taken; }
+    // As a terminal would: once video memory has been drawn on, console
+    // output goes onto the screen.
+    bool screen_shown() override;
     void shutdown() override {}
     void beep(int hz, int hundredths) override;
+    // Back to the state of a fresh machine (tests boot many).
+    void reset();
     std::string console_output;   // everything written in console mode
     std::string beeps;            // "hz/cs " per sound, for tests
     bool taken = false;
     bool suspended = false;
+    // False for the command-line tools: their console output always goes
+    // to standard output, whatever the screen holds.
+    bool shows_screen = true;
 };
 HeadlessBackend* headless();   // the current back-end when it is headless, else null
 
@@ -72,8 +98,11 @@ HeadlessBackend* headless();   // the current back-end when it is headless, else
 // runs in a real terminal.
 std::unique_ptr<Backend> make_terminal_backend();
 
-// For command-line tools: headless, with console output going as it is to
-// the host's standard output (a HeadlessBackend, so on_starved applies).
-std::unique_ptr<Backend> make_stream_backend();
+// Headless, with console output going as it is to the host's standard
+// output (a HeadlessBackend, so on_starved applies). For the command-line
+// tools (`shows_screen` false) every console byte goes there; for a
+// program without a terminal (true) only what it writes before it draws
+// on the screen, as on a terminal.
+std::unique_ptr<Backend> make_stream_backend(bool shows_screen = false);
 
 }  // namespace pc

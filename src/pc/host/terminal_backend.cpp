@@ -55,6 +55,7 @@ bool understands_other_keys() {
     return t && (std::strncmp(t, "xterm", 5) == 0 || std::strncmp(t, "tmux", 4) == 0);
 }
 constexpr size_t kInputCapacity = 4096;
+constexpr size_t kConsoleBufferBytes = 16384;
 constexpr int kBellGapMs = 200;
 // The BIOS buffer holds 15 keys; keep one free so a key is never lost.
 constexpr int kKeyBufferRoom = 14;
@@ -139,11 +140,13 @@ public:
     void flush() override;
     void poll_input() override;
     void wait_input(int ms) override;
+    void wait_time(int ms) override;
     void console_write(const char* data, size_t n) override;
     void suspend() override;
     void resume() override;
     void take_over() override;
     bool taken_over() const override { return taken_; }
+    bool screen_shown() override;
     void shutdown() override;
     void beep(int hz, int hundredths) override;
 
@@ -153,13 +156,15 @@ private:
     void install_handlers();
     void remove_handlers();
     void arm_signal_restore();
-    bool screen_changed_since_boot();
     void setup_colours();
     void draw_cell(int row, int col, uint16_t cell);
     void draw_notice(int rows, int cols);
     void set_cursor(int row, int col, bool visible, bool block);
     void handle_resize();
     void emit(const std::string& seq);
+    void write_console();
+    void append_console_text(std::string& out, const char* data, size_t n) const;
+    std::string console_lines_of_screen() const;
     void read_available();
     void decode_pending(bool allow_final);
     int ms_until_escape_final() const;
@@ -197,6 +202,7 @@ private:
     long long last_byte_ms_ = 0;
     bool input_closed_ = false;
     long long last_bell_ms_ = -kBellGapMs;
+    std::string console_pending_;   // console text not yet written
 };
 
 TerminalBackend::TerminalBackend(int fd) {
@@ -281,23 +287,14 @@ void TerminalBackend::leave_raw_input() {
     raw_ = false;
 }
 
-// The boot screen is blank (blanks in attribute 07h) with the cursor at the
-// top left; anything else means the program has started to use it.
-bool TerminalBackend::screen_changed_since_boot() {
-    int rows = video_rows(), cols = video_cols();
-    if (rows != 25 || cols != 80) return true;
-    int r, c;
-    bool visible, block;
-    video_cursor(r, c, visible, block);
-    if (r != 0 || c != 0 || !visible || block) return true;
-    uint32_t base = linear(video_segment(), 0);
-    for (int i = 0; i < rows * cols; ++i)
-        if (rd16(base + static_cast<uint32_t>(i) * 2) != 0x0720) return true;
-    return false;
+bool TerminalBackend::screen_shown() {
+    if (down_ || failed_ || suspended_) return false;
+    return taken_ || !video_as_at_boot();
 }
 
 void TerminalBackend::take_over() {
     if (taken_ || down_ || failed_) return;
+    write_console();
     // Curses records the terminal's modes as it finds them, to give them
     // back at the end: let it find the user's, not our raw ones.
     leave_raw_input();
@@ -471,10 +468,11 @@ void TerminalBackend::handle_resize() {
 }
 
 void TerminalBackend::flush() {
+    write_console();
     if (down_ || suspended_ || failed_) return;
     handle_resize();
     if (!taken_) {
-        if (!screen_changed_since_boot()) return;
+        if (video_as_at_boot()) return;
         take_over();
         return;   // take_over drew everything
     }
@@ -568,6 +566,7 @@ void TerminalBackend::poll_input() {
 
 void TerminalBackend::wait_input(int ms) {
     if (down_ || suspended_) {
+        write_console();
         if (ms > 0) ::poll(nullptr, 0, ms);
         return;
     }
@@ -594,14 +593,42 @@ void TerminalBackend::wait_input(int ms) {
     }
 }
 
+// Lets the time pass while input keeps being read into the key buffer
+// (a delay must not swallow the keys typed during it).
+void TerminalBackend::wait_time(int ms) {
+    flush();
+    long long deadline = now_ms() + (ms > 0 ? ms : 0);
+    for (;;) {
+        long long left = deadline - now_ms();
+        if (left <= 0) return;
+        if (down_ || suspended_ || input_closed_ || keys_waiting() >= kKeyBufferRoom) {
+            ::poll(nullptr, 0, static_cast<int>(left));
+            continue;
+        }
+        struct pollfd pfd = {fd_, POLLIN, 0};
+        ::poll(&pfd, 1, static_cast<int>(left));
+        poll_input();
+    }
+}
+
+void TerminalBackend::write_console() {
+    if (console_pending_.empty()) return;
+    write_all(fd_, console_pending_.data(), console_pending_.size());
+    console_pending_.clear();
+}
+
 void TerminalBackend::console_write(const char* data, size_t n) {
     if (down_) return;
     if (taken_ && !suspended_) {
         for (size_t i = 0; i < n; ++i) bios_teletype(static_cast<uint8_t>(data[i]));
         return;
     }
-    std::string out;
-    out.reserve(n * 3);
+    append_console_text(console_pending_, data, n);
+    if (console_pending_.size() >= kConsoleBufferBytes) write_console();
+}
+
+// Console text for the terminal as a line device.
+void TerminalBackend::append_console_text(std::string& out, const char* data, size_t n) const {
     for (size_t i = 0; i < n; ++i) {
         uint8_t c = static_cast<uint8_t>(data[i]);
         switch (c) {
@@ -618,16 +645,50 @@ void TerminalBackend::console_write(const char* data, size_t n) {
             break;
         }
     }
-    write_all(fd_, out.data(), out.size());
+}
+
+// A screen that reads as a console -- text from the top down to the
+// cursor and only blanks below it, as when the program has cleared it and
+// written messages -- goes on in the terminal a child is given: its lines
+// are written there first, so that the child's output follows them as it
+// would on a PC. Any other screen (a full TRUX screen) stays behind.
+std::string TerminalBackend::console_lines_of_screen() const {
+    int rows = video_rows(), cols = video_cols();
+    int cr, cc;
+    bool visible, block;
+    video_cursor(cr, cc, visible, block);
+    uint32_t base = linear(video_segment(), 0);
+    auto ch = [&](int r, int c) { return rd8(base + static_cast<uint32_t>(r * cols + c) * 2); };
+    for (int r = cr; r < rows; ++r)
+        for (int c = r == cr ? cc : 0; c < cols; ++c)
+            if (ch(r, c) != ' ' && ch(r, c) != 0) return {};
+    std::string text;
+    for (int r = 0; r <= cr; ++r) {
+        std::string line;
+        int end = r == cr ? cc : cols;
+        for (int c = 0; c < end; ++c) line += static_cast<char>(ch(r, c) ? ch(r, c) : ' ');
+        if (r < cr) {
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            line += "\r\n";
+        }
+        text += line;
+    }
+    if (text.find_first_not_of(" \r\n") == std::string::npos) return {};
+    std::string out;
+    append_console_text(out, text.data(), text.size());
+    return out;
 }
 
 void TerminalBackend::suspend() {
     if (down_ || suspended_) return;
+    write_console();
     if (taken_) {
         if (cursor_style_shown_ >= 0) emit(cap("Se"));
         cursor_style_shown_ = -1;
         if (other_keys_) emit(kOtherKeysOff);
+        std::string lines = console_lines_of_screen();
         endwin();
+        write_all(fd_, lines.data(), lines.size());
     } else {
         leave_raw_input();
     }
@@ -654,6 +715,7 @@ void TerminalBackend::resume() {
 
 void TerminalBackend::shutdown() {
     if (down_) return;
+    write_console();
     down_ = true;
     sig_restore.armed = 0;
     if (taken_ && screen_) {
@@ -688,7 +750,8 @@ void TerminalBackend::beep(int hz, int hundredths) {
     if (taken_) {
         ::beep();
     } else {
-        write_all(fd_, "\a", 1);
+        console_pending_ += '\a';
+        write_console();
     }
 }
 
