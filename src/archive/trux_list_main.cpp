@@ -6,6 +6,12 @@
 //
 // Options: --members N raises the members-per-archive limit (default 200,
 // as configured out of the box).
+//
+// Names and comments come from the archives: they are printed as the screen
+// shows them, each byte as the UTF-8 form of its code page 437 glyph, so
+// that no byte of theirs reaches the terminal as a control; a tab, a new
+// line and a backslash are written \t, \n and \\, so that no text forges a
+// field or a line of the listing.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +24,7 @@
 #include "archive/read_archive.h"
 #include "archive/readers.h"
 #include "pc/host/backend.h"
+#include "pc/host/cp437.h"
 #include "pc/dos/dos_files.h"
 #include "pc/bios/keyboard.h"
 #include "pc/machine.h"
@@ -47,6 +54,21 @@ void outf(const char* fmt, ...) {
     std::vsnprintf(line, sizeof line, fmt, ap);
     va_end(ap);
     out(line);
+}
+
+// A text from outside as the listing shows it.
+std::string shown(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        uint8_t c = static_cast<uint8_t>(*p);
+        switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\\': out += "\\\\"; break;
+            default: pc::utf8_append(out, pc::cp437_to_unicode(c)); break;
+        }
+    }
+    return out;
 }
 
 // Every kind counts as configured: a listing needs no archiver.
@@ -87,7 +109,9 @@ const char* kind_text(int kind) {
 
 // Lists one archive; returns its read result (or 3 when it is no archive).
 int list_archive(const char* path) {
-    outf("archive\t%s\n", path);
+    out("archive\t");
+    out(shown(path).c_str());
+    out("\n");
     archive_notice = 0;
     not_dos_names = 0;
     int kind = identify_archive(path);
@@ -96,13 +120,11 @@ int list_archive(const char* path) {
     outf("data_offset\t%lu\n", static_cast<unsigned long>(data_offset));
     outf("sfx_name\t%s\n", sfx_name);
     int result = read_archive(path, kind);
-    bool zip = kind == 'z' || kind == 'x';
+    bool zip = kind == KIND_ZIP || kind == KIND_ZIP_BACKUP;
     for (int i = 0; i <= members.last_index; ++i) {
         const MemberRecord& r = members[i];
-        char name[14];
-        std::memcpy(name, r.name, 13);
-        name[13] = 0;
-        const char* dir = r.dir_name.is_null() ? "" : r.dir_name.str();
+        std::string member = r.dir_name.is_null() ? "" : std::string(r.dir_name.str()) + (zip ? "/" : "\\");
+        member.append(r.name, strnlen(r.name, sizeof r.name));
         uint16_t d = r.date, t = r.time, flags = r.flags;
         char marks[4];
         int m = 0;
@@ -110,17 +132,24 @@ int list_archive(const char* path) {
         if (flags & MEMBER_VOLUME_LABEL) marks[m++] = 'v';
         if (zip && (flags & 0x2000)) marks[m++] = 'A';
         marks[m] = 0;
-        outf("%s%s%s\t%lu\t%lu\t%04d-%02d-%02d\t%02d:%02d:%02d\t%s\t%s\n", dir, dir[0] ? (zip ? "/" : "\\") : "",
-             name, static_cast<unsigned long>(uint32_t(r.packed_size)),
-             static_cast<unsigned long>(uint32_t(r.expanded_size)), 1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11,
-             (t >> 5) & 63, (t & 31) * 2, method_name(static_cast<char>(kind), r.method), marks);
+        outf("%s\t%lu\t%lu\t%04d-%02d-%02d\t%02d:%02d:%02d\t%s\t%s\n", shown(member.c_str()).c_str(),
+             static_cast<unsigned long>(uint32_t(r.packed_size)), static_cast<unsigned long>(uint32_t(r.expanded_size)),
+             1980 + (d >> 9), (d >> 5) & 15, d & 31, t >> 11, (t >> 5) & 63, (t & 31) * 2,
+             method_name(static_cast<char>(kind), r.method), marks);
     }
     outf("result\t%d\n", result);
     outf("members\t%d\n", members.last_index + 1);
-    outf("comment\t%s\n", archive_comment);
+    out("comment\t");
+    out(shown(archive_comment).c_str());
+    out("\n");
     outf("archive_notice\t%d\n", archive_notice);
     outf("not_dos_names\t%d\n", not_dos_names);
     outf("table_full\t%d\n", members.table_full);
+    if (members.table_full)
+        std::fprintf(stderr,
+                     "trux-list: %s: the member table is full: %d members listed, any after them not read "
+                     "(--members raises the limit)\n",
+                     shown(path).c_str(), members.last_index + 1);
     return result;
 }
 
@@ -160,9 +189,12 @@ int main(int argc, char** argv) {
         out("trux-list: not enough memory for the member table\n");
         return 2;
     }
-    int status = 0;
+    // 1 when an archive was not read to its end, else 3 when a listing was
+    // cut at the table's limit.
+    bool failed = false, cut = false;
     for (const std::string& path : pc::process().args) {
-        if (list_archive(path.c_str()) != READ_OK) status = 1;
+        if (list_archive(path.c_str()) != READ_OK) failed = true;
+        if (members.table_full) cut = true;
     }
-    return status;
+    return failed ? 1 : cut ? 3 : 0;
 }

@@ -1,6 +1,8 @@
 // The ARJ reader on archives made by arj (checked against arj's own verbose
 // listing) and on byte fixtures for DOS-made archives and damage.
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "fixtures.h"
 
@@ -58,6 +60,47 @@ TEST_F(ArjTest, ArjArchivesListAsArjListsThem) {
     EXPECT_TRUE(deep);
 }
 
+// The header of the member whose path is `path` in an archive's bytes:
+// host system and flags.
+std::pair<int, int> host_and_flags(const std::string& bytes, const std::string& path) {
+    size_t at = bytes.find(path + std::string(1, '\0'));
+    size_t id = at == std::string::npos ? at : bytes.rfind("\x60\xEA", at);
+    if (id == std::string::npos) return {-1, -1};
+    return {static_cast<uint8_t>(bytes[id + 7]), static_cast<uint8_t>(bytes[id + 8])};
+}
+
+TEST_F(ArjTest, DosHostArchivesSplitAtSlashes) {
+    make_tree("in", {{"docs/manual.txt", text_lines(3)}, {"src/deep/path/main.c", "int main;\n"}, {"top.txt", "t"}});
+    must("in", "arj a -2d -r -y ../d.arj >/dev/null");
+    // What arj writes with -2d: a DOS host, "/" between directories, and no
+    // flag saying so.
+    EXPECT_EQ(host_and_flags(read_file("d.arj"), "docs/manual.txt"), std::make_pair(0, 0));
+    ASSERT_EQ(read("d.arj"), READ_OK);
+    EXPECT_EQ(table('r'), arj_list("d.arj"));
+    std::map<std::string, std::string> dirs;
+    for (int i = 0; i < members.count(); ++i)
+        dirs[members[i].name] = members[i].dir_name.is_null() ? "-" : members[i].dir_name.str();
+    EXPECT_EQ(dirs, (std::map<std::string, std::string>{
+                        {"manual.txt", "docs"}, {"main.c", "src\\deep\\path"}, {"top.txt", "-"}}));
+    EXPECT_EQ(not_dos_names, 0);
+}
+
+TEST_F(ArjTest, LongNamesBecomeNotdos) {
+    make_tree("in", {{"long filename.txt", "l"}, {"docs/readme.first", "r"}, {"docs/ok.txt", "o"}});
+    for (const char* switches : {"", "-2d"}) {
+        SCOPED_TRACE(switches);
+        std::filesystem::remove(host("n.arj"));
+        must("in", std::string("arj a -r -y ") + switches + " ../n.arj >/dev/null");
+        not_dos_names = 0;
+        ASSERT_EQ(read("n.arj"), READ_OK);
+        std::vector<std::string> paths;
+        for (const auto& m : table('r')) paths.push_back(m.path);
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, (std::vector<std::string>{"NOTDOS.$$$", "docs/NOTDOS.$$$", "docs/ok.txt"}));
+        EXPECT_EQ(not_dos_names, 1);
+    }
+}
+
 TEST_F(ArjTest, ArchiveCommentFromArj) {
     make_inputs();
     put_file("cmt.txt", "An archive\ncomment\n");
@@ -79,12 +122,14 @@ TEST_F(ArjTest, DosArchiveFields) {
     with_ext.method = 3;
     with_ext.extension = "extension data";
     with_ext.expanded = 900;
-    put_file("d.arj", arj_archive({slashes, label, garbled_label, with_ext}));
+    // A path longer than 80 characters keeps its real name.
+    ArjEntry deep = arj_entry(std::string(90, 'D') + "\\DEEP.TXT", "d");
+    put_file("d.arj", arj_archive({slashes, label, garbled_label, with_ext, deep}));
     int kind = 0;
     EXPECT_EQ(read("d.arj", &kind), READ_OK);
     EXPECT_EQ(kind, 'r');
     auto t = table('r');
-    ASSERT_EQ(t.size(), 4u);
+    ASSERT_EQ(t.size(), 5u);
     EXPECT_EQ(t[0].path, "SUB/DIR/A.TXT");
     EXPECT_STREQ(members[0].dir_name.str(), "SUB\\DIR");
     EXPECT_EQ(members[3].dir_name, members[0].dir_name);
@@ -96,6 +141,8 @@ TEST_F(ArjTest, DosArchiveFields) {
     EXPECT_EQ(t[3].method, "COMP3");
     EXPECT_EQ(t[3].packed, 5u);
     EXPECT_EQ(t[3].expanded, 900u);
+    EXPECT_STREQ(members[4].name, "DEEP.TXT");
+    EXPECT_EQ(std::string(members[4].dir_name.str()), ".." + std::string(48, 'D'));
     EXPECT_EQ(archive_notice, 0);
 }
 

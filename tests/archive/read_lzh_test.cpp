@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -109,6 +110,21 @@ TEST_F(LzhTest, LevelTwoTimesAreShownInLocalTime) {
     }
 }
 
+TEST_F(LzhTest, LongNamesFromJlhaBecomeNotdos) {
+    make_tree("in", {{"long filename.txt", "l"}, {"docs/readme.first", "r"}, {"docs/manual.txt", "m"}});
+    for (std::string level : {"0", "1", "2"}) {
+        SCOPED_TRACE(level);
+        jlha("c" + level, "n" + level + ".lzh", "'long filename.txt' docs");
+        not_dos_names = 0;
+        ASSERT_EQ(read("in/n" + level + ".lzh"), READ_OK);
+        std::vector<std::string> paths;
+        for (const auto& m : table('l')) paths.push_back(m.path);
+        std::sort(paths.begin(), paths.end());
+        EXPECT_EQ(paths, (std::vector<std::string>{"NOTDOS.$$$", "docs/NOTDOS.$$$", "docs/manual.txt"}));
+        EXPECT_EQ(not_dos_names, 1);
+    }
+}
+
 TEST_F(LzhTest, HandMadeArchives) {
     const std::string date = "1992-08-09", time = "10:11:12";
     const std::vector<LzhExt> unix_exts = {{0x50, le16s(0644)}, {0x51, le16s(1000) + le16s(1000)},
@@ -156,6 +172,19 @@ TEST_F(LzhTest, HandMadeArchives) {
          lzh2("-lh0-", {{0x01, "BIG.TXT"}, {0x3f, std::string(7000, 'c')}, {0x02, ff_path("d/")}}, "b") + kLzhEnd,
          READ_OK,
          {row("d/BIG.TXT", 1, 1, "2021-03-04", "05:06:08", "STORED")}},
+        // Names as LHA on other systems writes them, "/" between directories.
+        {"level 0 and 1 names with \"/\" separators",
+         lzh0("-lh5-", "subdir/subdir2/hello.txt", "h") +
+             lzh1("-lh5-", "subdir/subdir2/hello.txt", "hh", {{0x50, le16s(0644)}}) + kLzhEnd,
+         READ_OK,
+         {row("subdir/subdir2/hello.txt", 1, 1, date, time, "LH5"),
+          row("subdir/subdir2/hello.txt", 2, 2, date, time, "LH5")}},
+        {"absolute names keep their directories without the root",
+         lzh0("-lh0-", "/tmp/x.txt", "x") + lzh1("-lh0-", "\\ROOT\\Y.TXT", "y", {}) +
+             lzh2("-lh0-", {{0x01, "Z.TXT"}, {0x02, ff_path("/abs/dir/")}}, "z") + kLzhEnd,
+         READ_OK,
+         {row("tmp/x.txt", 1, 1, date, time, "STORED"), row("ROOT/Y.TXT", 1, 1, date, time, "STORED"),
+          row("abs/dir/Z.TXT", 1, 1, "2021-03-04", "05:06:08", "STORED")}},
         {"a 230-character name", lzh0("-lh0-", std::string(226, 'n') + ".TXT", "") + kLzhEnd, READ_OK,
          {row("NOTDOS.$$$", 0, 0, date, time, "STORED")}},
         {"a time before 1980", lzh2("-lh0-", {{0x01, "OLD.TXT"}}, "", 0, 86400) + kLzhEnd, READ_OK,

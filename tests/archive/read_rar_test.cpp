@@ -46,6 +46,12 @@ TEST_F(RarTest, Archives) {
         {"paths from a UNIX host",
          rar_archive({rar_file({"src/lib/x.c", "x", 0, '3', 3})}),
          READ_OK, {row("src/lib/x.c", 1, 1, kDate, kTime, "NORMAL")}},
+        {"\"/\" separators from a DOS host, an absolute path",
+         rar_archive({rar_file({"a/b/c.txt", "c"}), rar_file({"\\ROOT\\R.TXT", "r"})}),
+         READ_OK, {row("a/b/c.txt", 1, 1, kDate, kTime, "NORMAL"), row("ROOT/R.TXT", 1, 1, kDate, kTime, "NORMAL")}},
+        {"long names", rar_archive({rar_file({"long filename.txt", "l"}), rar_file({"DIR\\readme.first", "r"})}),
+         READ_OK,
+         {row("NOTDOS.$$$", 1, 1, kDate, kTime, "NORMAL"), row("DIR/NOTDOS.$$$", 1, 1, kDate, kTime, "NORMAL")}},
         {"name with its Unicode form",
          rar_archive({rar_file({std::string("ascii.txt\0\x01\x02\x03", 13), "u", 0x0200})}),
          READ_OK, {row("ascii.txt", 1, 1, kDate, kTime, "NORMAL")}},
@@ -71,6 +77,16 @@ TEST_F(RarTest, Archives) {
         EXPECT_EQ(read_as(dos("t.rar"), 'q'), c.result) << c.what;
         EXPECT_EQ(table('q'), c.rows) << c.what;
     }
+}
+
+TEST_F(RarTest, LongNamesRaiseTheNotDosWarning) {
+    put_file("t.rar", rar_archive({rar_file({"OK.TXT", "o"}), rar_file({"long filename.txt", "l"})}));
+    EXPECT_EQ(read_as(dos("t.rar"), 'q'), READ_OK);
+    EXPECT_EQ(not_dos_names, 1);
+    not_dos_names = 0;
+    put_file("t.rar", rar_archive({rar_file({"OK.TXT", "o"})}));
+    EXPECT_EQ(read_as(dos("t.rar"), 'q'), READ_OK);
+    EXPECT_EQ(not_dos_names, 0);
 }
 
 TEST_F(RarTest, LongNameIsKeptWithinTheBuffer) {

@@ -32,6 +32,9 @@ TEST_F(SqzTest, Archives) {
          {row("A.TXT", 0x90000000, 0, kDate, kTime, "METH0")}},
         {"a 237-byte path", kSqzHeader + sqz_file(std::string(224, 'p') + "\\LASTNAME.TXT", 4, "") + kSqzEnd,
          READ_OK, {row(".." + std::string(48, 'p') + "/LASTNAME.TXT", 0, 0, kDate, kTime, "METH4")}},
+        {"long names, \"/\" separators",
+         kSqzHeader + sqz_file("DIR\\LONGFILENAME.TXT", 1, "") + sqz_file("UNIX/STYLE.C", 1, "") + kSqzEnd, READ_OK,
+         {row("DIR/NOTDOS.$$$", 0, 0, kDate, kTime, "METH1"), row("UNIX/STYLE.C", 0, 0, kDate, kTime, "METH1")}},
         {"no members", kSqzHeader + kSqzEnd, READ_OK, {}},
     };
     for (const auto& c : cases) {

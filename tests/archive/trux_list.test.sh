@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # trux-list on archives made by zip and arj: one tab-separated line per
-# member, the archive-level values after them, and --members.
+# member, the archive-level values after them, --members and the exit
+# status of a cut listing, and names and comments that hold control
+# characters.
 set -euo pipefail
 list="${TRUX_BUILD_DIR:?}/trux-list"
 dir=$(mktemp -d)
@@ -28,11 +30,34 @@ expect "kind	r"
 expect "a.txt	6	6	2021-03-04	05:06:08	STORED	"
 [ "$(grep -c '^result	0$' <<<"$out")" -eq 2 ] || fail "two results 0"
 
-# With 5 members per archive at most 4 are read and the table is full.
-out=$("$list" --members 5 many.zip)
+# With 5 members per archive at most 4 are read and the table is full: the
+# listing is cut, which the exit status and standard error say.
+set +e
+out=$("$list" --members 5 many.zip 2>err.txt); rc=$?
+set -e
+[ "$rc" -eq 3 ] || fail "status $rc for a cut listing"
 [ "$(grep -c '^f[0-9]\.txt	' <<<"$out")" -eq 4 ] || fail "4 members"
 expect "table_full	1"
 expect "result	0"
+grep -q "MANY.ZIP: the member table is full: 4 members listed" err.txt || { out=$(cat err.txt); fail "standard error"; }
+# Room for all six: no complaint.
+out=$("$list" --members 8 many.zip 2>err.txt)
+[ ! -s err.txt ] || { out=$(cat err.txt); fail "standard error with room"; }
+
+# A member named ESC [ 2 J, one holding a tab, a backslash in a name, and a
+# comment that would set the terminal's title: shown as their glyphs, the
+# tab and backslash escaped, nothing of them reaching the terminal.
+mkdir -p ctl
+printf 'x' > "ctl/$(printf '\033[2J')"
+printf 'x' > "ctl/$(printf 'a\tb.txt')"
+printf 'x' > 'ctl/c\d.txt'
+(cd ctl && zip -q ../ctl.zip ./* && printf 'T\033]0;owned\007\tZ' | zip -q -z ../ctl.zip)
+out=$("$list" ctl.zip)
+if LC_ALL=C grep -q "$(printf '[\033\007]')" <<<"$out"; then fail "control characters in the output"; fi
+grep -qF "$(printf '\342\206\220[2J\t1\t1\t')" <<<"$out" || fail "ESC name"
+grep -qF "$(printf 'a\\tb.txt\t1\t1\t')" <<<"$out" || fail "tab name"
+grep -qF "$(printf 'c\\\\d.txt\t1\t1\t')" <<<"$out" || fail "backslash name"
+expect "$(printf 'comment\tT\342\206\220]0;owned\342\200\242\\tZ')"
 
 # Not an archive, and no file: exit status 1.
 printf 'plain text, no archive\n' > plain.txt

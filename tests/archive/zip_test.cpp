@@ -94,6 +94,17 @@ TEST_F(ZipTest, NamesThatAreNotDosNamesBecomeNotdos) {
     EXPECT_EQ(not_dos_names, 1);
 }
 
+TEST_F(ZipTest, AbsoluteNamesKeepTheirDirectoriesWithoutTheRoot) {
+    put_file("abs.zip", zip_archive({zip_entry("/etc/x.txt", "x"), zip_entry("/top.txt", "t")}));
+    EXPECT_EQ(read("abs.zip"), READ_OK);
+    auto t = table('z');
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].path, "etc/x.txt");
+    EXPECT_STREQ(members[0].dir_name.str(), "etc");
+    EXPECT_EQ(t[1].path, "top.txt");
+    EXPECT_TRUE(members[1].dir_name.is_null());
+}
+
 TEST_F(ZipTest, EmptyArchiveHasNoMembers) {
     make_tree("in", {{"x", "x"}});
     must("in", "zip -q ../e.zip x && zip -q -d ../e.zip x; true");
