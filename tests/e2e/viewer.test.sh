@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # trux in tmux, in a folder of text files: F3 (and Ctrl-Q) on a file in the
 # directory list shows it in the internal viewer: CR-only lines one per row,
-# a long line moved sideways, tabs, a search and its repeat up to "Not
-# Found", an empty file, the hex dump of a 20-byte file; Esc goes back to
-# the list each time.
+# escape sequences as glyphs, a long line moved sideways, tabs, a search and
+# its repeat up to "Not Found", an empty file, the hex dump of a 20-byte
+# file; Esc goes back to the list each time.
 set -u
 top=$(cd "$(dirname "$0")/../.." && pwd)
 build=${TRUX_BUILD_DIR:-$top/build}
@@ -31,6 +31,7 @@ status() { row 23; }
 dir=$tmp/work
 mkdir -p "$dir"
 printf 'first\rsecond\rthird\r' >"$dir/CRONLY.TXT"
+printf '\033[2J\033[31mred\033]0;title\007\001\n' >"$dir/ANSI.TXT"
 : >"$dir/EMPTY.TXT"
 for i in $(seq 1 100); do
     case $i in
@@ -75,6 +76,12 @@ open_file c F3 CRONLY.TXT
 shows() { row "$1" | grep -qE "^│$2 +│"; }
 shows 1 first && shows 2 second && shows 3 third || { bad "CR-only lines are not one per row"; dump; }
 status | grep -qE '^Line: +1 +Col: +1 +19 bytes' || { bad "status line: $(status)"; }
+close_viewer
+
+# ---- Escape sequences and control characters are glyphs, not terminal commands ------------------
+open_file a F3 ANSI.TXT
+shows 1 "←\[2J←\[31mred←]0;title ☺" || { bad "the escape sequences did not show as glyphs"; dump; }
+screen_text | grep -qF "ANSI.TXT]" || bad "the screen was cleared by the file's escape sequence"
 close_viewer
 
 # ---- A long line, sideways ------------------------------------------------------------------------
