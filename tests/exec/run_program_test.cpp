@@ -217,6 +217,20 @@ TEST_F(RunProgramTest, AQuotedWordReachesTheProgramWholeWhateverItHolds) {
     for (const char* made : {"pwned", "file", "bin/pwned", "bin/file"}) EXPECT_FALSE(exists(made)) << made;
 }
 
+TEST_F(RunProgramTest, TheCommandProcessorsOwnCommandsShowInTheDosWindow) {
+    put_file("A.TXT", "a");
+    put_file("B.TXT", "b");
+    put_file("SHOW.BAT", "@ECHO gone\r\n@CLS\r\n@DIR /B *.TXT\r\n@PAUSE\r\n@ECHO after\r\n");
+    record_waits();
+    EXPECT_EQ(run("SHOW", EXEC_SYSTEM, 1), 0);
+    // CLS cleared the window's inside only; PAUSE took a key.
+    EXPECT_EQ(waits.front(), "A.TXT|");
+    EXPECT_EQ(window_lines(),
+              (std::vector<std::string>{"A.TXT", "B.TXT", "Press any key to continue . . .", "after"}));
+    EXPECT_NE(text(kTop, 0, 80).find("DOS WINDOW"), std::string::npos);
+    expect_outside_window_untouched();
+}
+
 TEST_F(RunProgramTest, TraceTwoShowsTheTraceLinesAndRunsNothing) {
     struct Case {
         const char* command;

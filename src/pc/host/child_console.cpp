@@ -213,6 +213,31 @@ void console_text(const char* data, size_t n) {
     else backend().console_write(data, n);
 }
 
+void console_clear() {
+    if (console_windowed()) {
+        uint8_t ch = 0, attr = 0x07;
+        bios_set_cursor_pos(ses.page, static_cast<uint8_t>(ses.origin_row), static_cast<uint8_t>(ses.origin_col));
+        bios_read_char_attr(ses.page, ch, attr);
+        bios_scroll_up(0, attr, static_cast<uint8_t>(ses.origin_row), static_cast<uint8_t>(ses.origin_col),
+                       static_cast<uint8_t>(ses.origin_row + ses.rows - 1),
+                       static_cast<uint8_t>(ses.origin_col + ses.cols - 1));
+        return;
+    }
+    if (!headless() && ses.depth > 0) {
+        // The terminal is the child's now, in its normal state.
+        static const char kClear[] = "\x1b[H\x1b[2J";
+        if (isatty(STDOUT_FILENO)) {
+            ssize_t w = write(STDOUT_FILENO, kClear, sizeof kClear - 1);
+            (void)w;   // nothing to do about a terminal that takes no output
+        }
+        return;
+    }
+    uint8_t mode = 0, columns = 80, page = 0;
+    bios_get_mode(mode, columns, page);
+    bios_scroll_up(0, 0x07, 0, 0, static_cast<uint8_t>(video_rows() - 1), static_cast<uint8_t>(video_cols() - 1));
+    bios_set_cursor_pos(page, 0, 0);
+}
+
 void console_wait(const pid_t* pids, int* status, size_t n) {
     std::vector<bool> done(n, false);
     size_t left = n;

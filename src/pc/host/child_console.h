@@ -53,6 +53,10 @@ int console_child_fd();
 // into the window, or onto the terminal as text.
 void console_text(const char* data, size_t n);
 inline void console_text(const std::string& s) { console_text(s.data(), s.size()); }
+// Clears the console as DOS's CLS does: the DOS window's inside (the
+// cursor to its top-left corner), the terminal while it is handed over,
+// or the whole screen.
+void console_clear();
 // Waits until every child has ended; `status` gets each wait status.
 // Windowed, it moves output and keys meanwhile.
 void console_wait(const pid_t* pids, int* status, size_t n);

@@ -10,81 +10,24 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pc/host/child_console.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/dos/dos_exec.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
 #include "pc/dos/dos_memory.h"
+#include "pc/dos/program_search.h"
+#include "pc/host/child_console.h"
 #include "pc/host/host_arguments.h"
 #include "pc/machine.h"
-#include "pc/dos/program_search.h"
 #include "pc/shell/command_words.h"
+#include "pc/shell/shell.h"
 
-namespace pc {
+namespace pc::shell {
 namespace {
-
-constexpr size_t kMaxBatchBytes = 1 << 20;
 
 const char kBadCommand[] = "Bad command or file name\r\n";
 
-struct Io {
-    int in = -1;    // -1: the console
-    int out = -1;
-};
-
-struct Cp {
-    std::vector<std::string> env;
-    bool echo = true;
-    int last = 0;
-    bool exit = false;
-};
-
-// A batch file named on a batch line: it takes the place of the one
-// running.
-struct BatchJump {
-    bool set = false;
-    FoundProgram program;
-    std::vector<std::string> args;
-};
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string temp_dir() {
-    const char* t = std::getenv("TMPDIR");
-    return t && t[0] == '/' ? t : "/tmp";
-}
-
-const char* env_get(const std::vector<std::string>& env, const std::string& name) {
-    for (const auto& e : env)
-        if (e.size() > name.size() && e[name.size()] == '=' && e.compare(0, name.size(), name) == 0)
-            return e.c_str() + name.size() + 1;
-    return nullptr;
-}
-
-void write_fd(int fd, const std::string& s) {
-    size_t put = 0;
-    while (put < s.size()) {
-        ssize_t n = write(fd, s.data() + put, s.size() - put);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        put += static_cast<size_t>(n);
-    }
-}
-
-void out_text(const Io& io, const std::string& s) {
-    if (io.out >= 0) write_fd(io.out, s);
-    else console_text(s);
-}
-
-// Messages of the command processor itself go to the console, as DOS
-// writes them past any redirection.
-void message(const std::string& s) { console_text(s); }
+using dosfs::upper_ascii;
 
 void close_fd(int& fd) {
     if (fd >= 0) close(fd);
@@ -103,8 +46,8 @@ std::string last_name(const std::string& path) {
 bool open_target(const std::string& target, bool write, bool append, ListCopies* list_for_stdin, int& fd) {
     fd = -1;
     std::string name = last_name(target);
-    std::string base = upper(name.substr(0, name.find('.')));
-    if (!name.empty() && name.back() == ':') base = upper(name.substr(0, name.size() - 1));
+    std::string base = upper_ascii(name.substr(0, name.find('.')));
+    if (!name.empty() && name.back() == ':') base = upper_ascii(name.substr(0, name.size() - 1));
     std::string host;
     if (base == "CON") return true;
     if (base == "NUL" || base == "AUX") {
@@ -198,72 +141,82 @@ bool parse_pipeline(const std::string& line, std::vector<Simple>& parts) {
     return true;
 }
 
-enum class Kind { echo, exit, missing, batch, command, host };
-
-bool is_echo(const std::string& w) {
-    std::string u = upper(w);
-    if (u == "ECHO") return true;
-    return u.size() > 4 && u.compare(0, 4, "ECHO") == 0 && std::strchr(".:/\\[+(", u[4]) != nullptr;
-}
+enum class Kind { internal, drive, missing, batch, command, host };
 
 struct Part {
     Simple s;
     Kind kind = Kind::missing;
+    const Internal* internal = nullptr;
+    size_t name_length = 0;
     FoundProgram found;
     int in = -1, out = -1;        // what the part uses
     bool rewind_in = false;       // a temporary file written by the part before
 };
 
-void run_batch(Cp& cp, FoundProgram program, std::vector<std::string> args, const Io& io);
-void run_line(Cp& cp, const std::string& line, const Io& io, BatchJump* jump);
+// "X:" alone: a change of the current drive.
+bool is_drive_word(const CommandWord& w) {
+    return !w.quoted && w.text.size() == 2 && w.text[1] == ':' && std::isalpha(static_cast<unsigned char>(w.text[0]));
+}
 
-void do_echo(Cp& cp, const Simple& s, const Io& io) {
-    size_t i = 0;
-    while (i < s.text.size() && is_blank(s.text[i])) ++i;
-    i += 4;   // "ECHO"
-    std::string rest = i < s.text.size() ? s.text.substr(i) : std::string();
-    bool glued = !rest.empty() && !is_blank(rest[0]);
-    if (!rest.empty()) rest.erase(0, 1);   // the one separator after ECHO
-    std::string trimmed = upper(rest);
-    while (!trimmed.empty() && is_blank(trimmed.back())) trimmed.pop_back();
-    while (!trimmed.empty() && is_blank(trimmed.front())) trimmed.erase(0, 1);
-    if (!glued && trimmed.empty()) {
-        out_text(io, cp.echo ? "ECHO is on\r\n" : "ECHO is off\r\n");
-        return;
-    }
-    if (!glued && (trimmed == "ON" || trimmed == "OFF")) {
-        cp.echo = trimmed == "ON";
-        return;
-    }
-    out_text(io, rest + "\r\n");
+// What the part's first word names: a command of the command processor's
+// own, a drive, or a program found the DOS way.
+void classify(const Shell& sh, Part& p, const char* path) {
+    const CommandWord& w = p.s.words[0];
+    if ((p.internal = find_internal(sh, w, p.name_length))) p.kind = Kind::internal;
+    else if (is_drive_word(w)) p.kind = Kind::drive;
+    else if (!program_search(w.text, path, p.found)) p.kind = Kind::missing;
+    else if (p.found.kind == ProgramKind::batch) p.kind = Kind::batch;
+    else if (p.found.kind == ProgramKind::command_processor) p.kind = Kind::command;
+    else p.kind = Kind::host;
+}
+
+// The text after an internal command's name.
+std::string internal_args(const Part& p) {
+    size_t at = p.s.text.find_first_not_of(" \t");
+    return at == std::string::npos ? std::string() : p.s.text.substr(at + p.name_length);
+}
+
+// A batch file's parameters are its words as written, quotes and all, so
+// that a quoted word stays one word where it is used.
+std::vector<std::string> raw_words(const Part& p) {
+    std::vector<std::string> args;
+    for (const auto& w : p.s.words) args.push_back(w.raw);
+    return args;
 }
 
 // Runs a part that runs inside the command processor; returns its code,
-// or -1 when it leaves the last code as it was.
-int run_inside(Cp& cp, Part& p, const Io& io) {
+// or kKeepCode when it leaves the last code as it was. `alone`: the only
+// part of its line; `call`: a batch file comes back.
+int run_inside(Shell& sh, Part& p, const Io& io, bool alone, bool call) {
     switch (p.kind) {
-    case Kind::echo:
-        do_echo(cp, p.s, io);
-        return -1;
-    case Kind::exit:
-        cp.exit = true;
-        return -1;
+    case Kind::internal:
+        return run_internal(sh, *p.internal, internal_args(p), io);
+    case Kind::drive: {
+        uint8_t d = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(p.s.words[0].text[0])) - 'A');
+        char cwd[64];
+        if (dos_get_cwd(static_cast<uint8_t>(d + 1), cwd) != 0) return fail("Invalid drive specification");
+        dos_set_drive(d);
+        return kKeepCode;
+    }
     case Kind::missing:
         message(kBadCommand);
         return 1;
-    case Kind::batch: {
-        // A batch file's parameters are its words as written, quotes
-        // and all, so that a quoted word stays one word where it is used.
-        std::vector<std::string> args;
-        for (const auto& w : p.s.words) args.push_back(w.raw);
-        run_batch(cp, p.found, args, io);
-        return cp.last;
-    }
+    case Kind::batch:
+        // A batch file named on a batch line takes the place of the one
+        // running, once this line is done.
+        if (sh.batch && alone && !call) {
+            sh.chain = true;
+            sh.chain_program = p.found;
+            sh.chain_args = raw_words(p);
+            return kKeepCode;
+        }
+        run_batch(sh, p.found, raw_words(p), io);
+        return sh.last;
     case Kind::command: {
         // The rest of the line after the program's name is its tail.
         std::string tail = split_first_word(p.s.text).rest;
         int code = 0;
-        if (uint16_t e = run_command_processor(p.found.dos_path, tail, cp.env, io.in, io.out, code)) {
+        if (uint16_t e = run_command_processor(p.found.dos_path, tail, sh.env, io.in, io.out, code)) {
             message(e == DOSERR_INSUFFICIENT_MEMORY ? "Program too big to fit in memory\r\n" : kBadCommand);
             return 1;
         }
@@ -272,7 +225,7 @@ int run_inside(Cp& cp, Part& p, const Io& io) {
     case Kind::host:
         break;
     }
-    return -1;
+    return kKeepCode;
 }
 
 void exec_error(uint16_t e, const std::string& name) {
@@ -297,9 +250,9 @@ struct Descriptors {
 };
 
 // A pipeline that cannot start: the message, code 1, nothing run.
-void refuse(Cp& cp, const char* text) {
+void refuse(Shell& sh, const char* text) {
     message(text);
-    cp.last = 1;
+    sh.last = 1;
 }
 
 // Parsing: the parts between the pipes, each with its words and its
@@ -313,20 +266,6 @@ bool parse_parts(const std::string& line, std::vector<Part>& parts) {
         parts[i].s = std::move(simple[i]);
     }
     return true;
-}
-
-// Lookup: what each part's first word names.
-void classify(std::vector<Part>& parts, const char* path) {
-    for (auto& p : parts) {
-        const CommandWord& w = p.s.words[0];
-        std::string u = upper(w.text);
-        if (!w.quoted && is_echo(w.text)) p.kind = Kind::echo;
-        else if (!w.quoted && u == "EXIT") p.kind = Kind::exit;
-        else if (!program_search(w.text, path, p.found)) p.kind = Kind::missing;
-        else if (p.found.kind == ProgramKind::batch) p.kind = Kind::batch;
-        else if (p.found.kind == ProgramKind::command_processor) p.kind = Kind::command;
-        else p.kind = Kind::host;
-    }
 }
 
 bool list_on_stdin(const Part& p) {
@@ -394,7 +333,7 @@ bool connect_parts(std::vector<Part>& parts, Descriptors& owned) {
 
 // The host programs of the pipeline, each word after the first translated
 // for the host.
-std::vector<HostCommand> host_commands(const Cp& cp, const std::vector<Part>& parts, ListCopies& lists,
+std::vector<HostCommand> host_commands(const Shell& sh, const std::vector<Part>& parts, ListCopies& lists,
                                        std::vector<size_t>& index) {
     std::vector<HostCommand> cmds;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -405,7 +344,7 @@ std::vector<HostCommand> host_commands(const Cp& cp, const std::vector<Part>& pa
         c.dos_program = p.found.dos_path;
         c.argv.push_back(p.found.host_path);
         for (size_t k = 1; k < p.s.words.size(); ++k) c.argv.push_back(host_argument(p.s.words[k].text, lists));
-        c.dos_env = cp.env;
+        c.dos_env = sh.env;
         c.in_fd = p.in;
         c.out_fd = p.out;
         cmds.push_back(std::move(c));
@@ -417,10 +356,10 @@ std::vector<HostCommand> host_commands(const Cp& cp, const std::vector<Part>& pa
 // Running: the host programs start together; meanwhile the parts that run
 // inside the command processor run in order. Each descriptor is closed as
 // soon as nobody inside needs it, or a reader never sees the end of its
-// input. Returns each inside part's code (-1: leaves the last code).
-std::vector<int> run_inside_parts(Cp& cp, std::vector<Part>& parts, Descriptors& owned) {
+// input. Returns each inside part's code (kKeepCode: leaves the last code).
+std::vector<int> run_inside_parts(Shell& sh, std::vector<Part>& parts, Descriptors& owned) {
     size_t n = parts.size();
-    std::vector<int> codes(n, -1);
+    std::vector<int> codes(n, kKeepCode);
     auto used_inside = [&](int fd, size_t from) {
         for (size_t k = from; k < n; ++k)
             if (parts[k].kind != Kind::host && (parts[k].in == fd || parts[k].out == fd)) return true;
@@ -428,11 +367,11 @@ std::vector<int> run_inside_parts(Cp& cp, std::vector<Part>& parts, Descriptors&
     };
     for (int& o : owned.fds)
         if (o >= 0 && !used_inside(o, 0)) close_fd(o);
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < n && !sh.exit; ++i) {
         Part& p = parts[i];
         if (p.kind == Kind::host) continue;
         if (p.rewind_in && p.in >= 0) lseek(p.in, 0, SEEK_SET);
-        codes[i] = run_inside(cp, p, Io{p.in, p.out});
+        codes[i] = run_inside(sh, p, Io{p.in, p.out}, n == 1, false);
         for (int& o : owned.fds)
             if (o >= 0 && (o == p.in || o == p.out) && !used_inside(o, i + 1)) close_fd(o);
     }
@@ -440,154 +379,100 @@ std::vector<int> run_inside_parts(Cp& cp, std::vector<Part>& parts, Descriptors&
     return codes;
 }
 
-void run_pipeline(Cp& cp, const std::string& line, const Io& io, BatchJump* jump) {
-    std::vector<Part> parts;
-    if (!parse_parts(line, parts)) return refuse(cp, "Syntax error\r\n");
-    if (parts.size() == 1 && parts[0].s.words.empty()) return;
-    classify(parts, env_get(cp.env, "PATH"));
-    // A batch file named on a batch line takes the place of the one running.
-    if (parts.size() == 1 && parts[0].kind == Kind::batch && jump) {
-        jump->set = true;
-        jump->program = parts[0].found;
-        for (const auto& w : parts[0].s.words) jump->args.push_back(w.raw);
-        return;
+// The code the line leaves: its last part's.
+void keep_code(Shell& sh, const std::vector<Part>& parts, const std::vector<size_t>& host_index,
+               const std::vector<int>& codes, const std::vector<int>& inside_codes) {
+    size_t last = parts.size() - 1;
+    if (parts[last].kind == Kind::host) {
+        for (size_t k = 0; k < host_index.size(); ++k)
+            if (host_index[k] == last) sh.last = codes[k] < 0 ? 1 : codes[k];
+    } else if (inside_codes[last] != kKeepCode) {
+        sh.last = inside_codes[last];
     }
+}
+
+void run_pipeline(Shell& sh, const std::string& line, const Io& io) {
+    std::vector<Part> parts;
+    if (!parse_parts(line, parts)) return refuse(sh, "Syntax error\r\n");
+    if (parts.size() == 1 && parts[0].s.words.empty()) return;
+    const char* path = env_get(sh.env, "PATH");
+    for (auto& p : parts) classify(sh, p, path);
 
     ListCopies lists;
     Descriptors owned;
-    if (const char* failure = open_redirections(parts, io, lists, owned)) return refuse(cp, failure);
-    if (!connect_parts(parts, owned)) return refuse(cp, "Intermediate file error during pipe\r\n");
+    if (const char* failure = open_redirections(parts, io, lists, owned)) return refuse(sh, failure);
+    if (!connect_parts(parts, owned)) return refuse(sh, "Intermediate file error during pipe\r\n");
     std::vector<size_t> host_index;
-    std::vector<HostCommand> cmds = host_commands(cp, parts, lists, host_index);
+    std::vector<HostCommand> cmds = host_commands(sh, parts, lists, host_index);
     std::vector<int> inside_codes;
     std::vector<int> codes;
-    uint16_t err = run_host_programs(cmds, codes, [&]() { inside_codes = run_inside_parts(cp, parts, owned); });
+    uint16_t err = run_host_programs(cmds, codes, [&]() { inside_codes = run_inside_parts(sh, parts, owned); });
     if (err) {
         for (size_t k = 0; k < cmds.size(); ++k)
             if (codes[k] < 0) exec_error(err, parts[host_index[k]].s.words[0].text);
     }
-
-    // The last part decides the code.
-    size_t last = parts.size() - 1;
-    if (parts[last].kind == Kind::host) {
-        for (size_t k = 0; k < host_index.size(); ++k)
-            if (host_index[k] == last) cp.last = codes[k] < 0 ? 1 : codes[k];
-    } else if (inside_codes[last] >= 0) {
-        cp.last = inside_codes[last];
-    }
+    keep_code(sh, parts, host_index, codes, inside_codes);
 }
 
-void run_line(Cp& cp, const std::string& raw, const Io& io, BatchJump* jump) {
+
+}  // namespace
+
+void run_line(Shell& sh, const std::string& raw, const Io& io) {
     size_t i = 0;
-    while (i < raw.size() && (is_blank(raw[i]) || raw[i] == '@')) ++i;
+    while (i < raw.size() && (raw[i] == ' ' || raw[i] == '\t' || raw[i] == '@')) ++i;
     std::string line = raw.substr(i);
     FirstWord first = split_first_word(line);
     if (!first.found) return;
-    if (!first.word.quoted && upper(first.word.text) == "REM") return;
-    run_pipeline(cp, line, io, jump);
+    // A remark is not read for pipes or redirections.
+    size_t name = 0;
+    const Internal* cmd = find_internal(sh, first.word, name);
+    if (cmd && std::strcmp(cmd->name, "REM") == 0) return;
+    run_pipeline(sh, line, io);
 }
 
-// %0-%9 from the batch's words, %% a percent sign, %NAME% a variable; a
-// lone % goes.
-std::string substitute(const std::string& line, const std::vector<std::string>& args, const Cp& cp) {
-    std::string out;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c != '%') {
-            out += c;
-            continue;
-        }
-        if (i + 1 >= line.size()) break;
-        char d = line[i + 1];
-        if (d == '%') {
-            out += '%';
-            ++i;
-        } else if (d >= '0' && d <= '9') {
-            size_t k = static_cast<size_t>(d - '0');
-            if (k < args.size()) out += args[k];
-            ++i;
-        } else {
-            size_t close = line.find('%', i + 1);
-            if (close == std::string::npos) continue;
-            std::string name = upper(line.substr(i + 1, close - i - 1));
-            if (name.find_first_of(" \t") != std::string::npos) continue;
-            if (const char* v = env_get(cp.env, name)) out += v;
-            i = close;
-        }
+void run_simple(Shell& sh, const std::string& text, const Io& io, bool call) {
+    Part p;
+    p.s.text = text;
+    p.s.words = split_command_words(text);
+    if (p.s.words.empty()) return;
+    classify(sh, p, env_get(sh.env, "PATH"));
+    int code = kKeepCode;
+    if (p.kind == Kind::host) {
+        ListCopies lists;
+        std::vector<size_t> index;
+        p.in = io.in;
+        p.out = io.out;
+        std::vector<HostCommand> cmds = host_commands(sh, {p}, lists, index);
+        std::vector<int> codes;
+        if (uint16_t e = run_host_programs(cmds, codes)) exec_error(e, p.s.words[0].text);
+        code = codes[0] < 0 ? 1 : codes[0];
+    } else {
+        code = run_inside(sh, p, io, true, call);
     }
-    return out;
+    if (code != kKeepCode) sh.last = code;
 }
 
-bool read_batch(const std::string& host, std::string& text) {
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return false;
-    }
-    text.clear();
-    char buf[8192];
-    while (text.size() < kMaxBatchBytes) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        text.append(buf, static_cast<size_t>(n));
-    }
-    close(fd);
-    if (text.size() > kMaxBatchBytes) text.resize(kMaxBatchBytes);
-    size_t eof = text.find('\x1A');
-    if (eof != std::string::npos) text.resize(eof);
-    return true;
-}
+}  // namespace pc::shell
 
-void run_batch(Cp& cp, FoundProgram program, std::vector<std::string> args, const Io& io) {
-    for (;;) {
-        std::string text;
-        if (!read_batch(program.host_path, text)) {
-            message("Batch file missing\r\n");
-            cp.last = 1;
-            return;
-        }
-        BatchJump jump;
-        size_t i = 0;
-        while (i < text.size() && !cp.exit && !jump.set) {
-            size_t nl = text.find('\n', i);
-            if (nl == std::string::npos) nl = text.size();
-            std::string line = text.substr(i, nl - i);
-            i = nl + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            line = substitute(line, args, cp);
-            size_t k = 0;
-            while (k < line.size() && is_blank(line[k])) ++k;
-            bool hidden = k < line.size() && line[k] == '@';
-            while (k < line.size() && (is_blank(line[k]) || line[k] == '@')) ++k;
-            line.erase(0, k);
-            if (line.empty() || line[0] == ':') continue;
-            if (cp.echo && !hidden) {
-                const char* prompt = env_get(cp.env, "PROMPT");
-                out_text(io, dos_prompt_text(prompt ? prompt : "$P$G") + line + "\r\n");
-            }
-            run_line(cp, line, io, &jump);
-        }
-        if (!jump.set || cp.exit) return;
-        program = jump.program;
-        args = jump.args;
-    }
-}
+namespace pc {
+
+using shell::Io;
+using shell::Shell;
+
+namespace {
 
 // ---- the interactive shell ----
 
-int run_shell(Cp& cp, const Io& io) {
+int run_shell(Shell& cp, const Io& io) {
     std::string shell;
-    for (const char* v : {env_get(cp.env, "SHELL"), static_cast<const char*>(std::getenv("SHELL"))}) {
+    for (const char* v : {shell::env_get(cp.env, "SHELL"), static_cast<const char*>(std::getenv("SHELL"))}) {
         if (v && v[0] == '/' && access(v, X_OK) == 0) {
             shell = v;
             break;
         }
     }
     if (shell.empty()) shell = "/bin/sh";
-    const char* prompt = env_get(cp.env, "PROMPT");
+    const char* prompt = shell::env_get(cp.env, "PROMPT");
     std::string dos_prompt = prompt ? prompt : "$P$G";
     HostCommand c;
     c.program = shell;
@@ -601,10 +486,10 @@ int run_shell(Cp& cp, const Io& io) {
         // bash sets its prompt in its start-up files; ours reads the user's
         // own first, then sets the prompt with prompt variables off, so
         // nothing in the text is expanded.
-        rc = temp_dir() + "/trux-shell-XXXXXX";
+        rc = shell::temp_dir() + "/trux-shell-XXXXXX";
         int fd = mkostemp(rc.data(), O_CLOEXEC);
         if (fd >= 0) {
-            write_fd(fd,
+            shell::write_fd(fd,
                      "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
                      "shopt -u promptvars\n"
                      "PS1=$TRUX_SHELL_PROMPT\n"
@@ -624,7 +509,7 @@ int run_shell(Cp& cp, const Io& io) {
     uint16_t err = run_host_programs({c}, codes);
     if (!rc.empty()) unlink(rc.c_str());
     if (err) {
-        message(kBadCommand);
+        shell::message("Bad command or file name\r\n");
         return 1;
     }
     return codes[0] < 0 ? 1 : codes[0];
@@ -633,24 +518,25 @@ int run_shell(Cp& cp, const Io& io) {
 }  // namespace
 
 int command_processor_main(const std::string& tail, const std::vector<std::string>& env, int in_fd, int out_fd) {
-    Cp cp;
-    cp.env = env;
+    Shell sh;
+    sh.env = env;
+    sh.four_dos = settings().four_dos;
     Io io{in_fd, out_fd};
     // Switches before /C (/E:size, /P ...) mean nothing here.
     size_t i = 0;
     for (;;) {
-        while (i < tail.size() && is_blank(tail[i])) ++i;
+        while (i < tail.size() && (tail[i] == ' ' || tail[i] == '\t')) ++i;
         if (i >= tail.size() || tail[i] != '/') break;
         if (i + 1 < tail.size() && (tail[i + 1] == 'C' || tail[i + 1] == 'c')) {
             std::string line = tail.substr(i + 2);
             size_t cr = line.find_first_of("\r\n");
             if (cr != std::string::npos) line.resize(cr);
-            run_line(cp, line, io, nullptr);
-            return cp.last;
+            shell::run_line(sh, line, io);
+            return sh.last;
         }
-        while (i < tail.size() && !is_blank(tail[i])) ++i;
+        while (i < tail.size() && tail[i] != ' ' && tail[i] != '\t') ++i;
     }
-    return run_shell(cp, io);
+    return run_shell(sh, io);
 }
 
 std::string dos_prompt_text(const std::string& p) {

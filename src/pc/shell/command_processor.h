@@ -6,20 +6,31 @@
 // double-quoted word being one literal word whatever it holds
 // (command_words.h, the splitting EXEC uses too); outside quoted words
 // "<", ">", ">>" and "|" redirect and pipe as DOS does (targets are DOS
-// paths; NUL, CON and PRN are the devices). The first word is a built-in command
-// (ECHO, REM, EXIT) or a program found the DOS way (program_search.h) on
-// the PATH of its environment: a host program, started directly (never
-// through a shell, so no character of a name can run anything) with its
-// other words translated (host_arguments.h); a .BAT file, run line by line
-// (@ hides a line, ECHO ON/OFF, REM, labels, %0-%9, %NAME% and %%; a batch
-// file named on a line of another takes its place, as in DOS); or
-// COMMAND.COM again, a command processor inside this one. A name that
-// finds nothing is "Bad command or file name".
+// paths; NUL, CON and PRN are the devices).
+//
+// The first word is one of DOS's own commands, run by the command
+// processor itself on the model's drives through the DOS services (CD,
+// CLS, COPY, DEL, DIR, ECHO, EXIT, MD, PATH, PAUSE, PROMPT, RD, REM, REN,
+// SET, TYPE, VER, VOL and, for batch files, CALL, FOR, GOTO, IF, SHIFT:
+// shell.h), a drive ("D:"), or a program found the DOS way
+// (program_search.h) on the PATH of its environment: a host program,
+// started directly (never through a shell, so no character of a name can
+// run anything) with its other words translated (host_arguments.h); a .BAT
+// file, run line by line (batch_files.cpp); or COMMAND.COM again, a
+// command processor inside this one. A name that finds nothing is "Bad
+// command or file name". A quoted first word is always a program's name.
+// The commands write to their standard output, which is the DOS console
+// (the DOS window) unless redirected; their messages go to the console.
+//
+// With the 4DOS setting the command processor is 4DOS: it has MOVE and
+// DESCRIBE too, and COPY, MOVE, DEL and REN keep each directory's
+// descript.ion in step with its files (descriptions.h).
 //
 // Every program run ends with a terminate call through the INT 21h vector
 // (dos_exec.h), and so does the command processor itself, with the return
 // code of the last command: the last program's return code, or 1 when the
-// last command could not be run.
+// last command failed or could not be run (DOS's own commands otherwise
+// leave it to the programs; 4DOS's set 0).
 //
 // With an empty tail it is the interactive DOS shell: the user's shell
 // ($SHELL, else /bin/sh) on the terminal, with its prompt made from PROMPT:
