@@ -28,9 +28,9 @@ void run(const char* path) {
     measure("scr_puts, 78 characters", 20000, [](int i) {
         scr_puts(i % 25, 1, 0x1F, "The quick brown fox jumps over the lazy dog, again and again and again..");
     });
-    measure("scr_save + scr_restore, whole screen", 5000, [&](int) {
-        scr_save(0, 0, 0, video_state.rows - 1, 79, buf.data());
-        scr_restore(0, 0, 0, video_state.rows - 1, 79, buf.data());
+    measure("scr_get_rect + scr_put_rect, whole screen", 5000, [&](int) {
+        scr_get_rect(0, 0, video_state.rows - 1, 79, buf.data());
+        scr_put_rect(0, 0, video_state.rows - 1, 79, buf.data());
     });
     measure("win_open 60x10 with shadow and title", 5000,
             [](int) { win_open(5, 10, 15, 70, 0x1F, 0x70, WIN_FRAME_SHADOW, "TITLE", "footer"); });

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "archive/member_table.h"
+#include "config/config_block.h"
 #include "pc/dos/dos_files.h"
 #include "pc/machine.h"
-#include "startup/config_block.h"
 #include "ui/msgbox.h"
 #include "ui/strings.h"
 

@@ -23,12 +23,12 @@
 #include "archive/member_table.h"
 #include "archive/read_archive.h"
 #include "archive/readers.h"
+#include "config/config_block.h"
+#include "pc/bios/keyboard.h"
+#include "pc/dos/dos_files.h"
 #include "pc/host/backend.h"
 #include "pc/host/cp437.h"
-#include "pc/dos/dos_files.h"
-#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
-#include "startup/config_block.h"
 #include "ui/video_state.h"
 
 extern char** environ;

@@ -7,9 +7,9 @@
 #include "archive/read_archive.h"
 #include "browser/browser_state.h"
 #include "browser/member_list.h"
+#include "config/archivers.h"
+#include "config/config_block.h"
 #include "pc/dos/dos_memory.h"
-#include "startup/archivers.h"
-#include "startup/config_block.h"
 #include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"
@@ -71,10 +71,10 @@ int browser_read_archive() {
     if (reader_may_write_screen(kind)) {
         int rows = video_state.rows ? video_state.rows : 25;
         FarPtr saved = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
-        if (!saved.is_null()) scr_save(0, 0, 0, rows - 1, 79, saved.host());
+        if (!saved.is_null()) scr_get_rect(0, 0, rows - 1, 79, saved.host());
         result = read_archive(archive_path, kind);
         if (!saved.is_null()) {
-            scr_restore(0, 0, 0, rows - 1, 79, saved.host());
+            scr_put_rect(0, 0, rows - 1, 79, saved.host());
             dos_farfree(saved);
         }
     } else {

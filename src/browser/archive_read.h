@@ -18,6 +18,6 @@ int browser_read_archive();
 // the reason for 3 and 4, nothing for the others.
 void browser_report_read(int result);
 
-// The definition record (startup/archivers.h ArcRecord) of a kind letter,
+// The definition record (config/archivers.h ArcRecord) of a kind letter,
 // or -1.
 int browser_record_of_kind(int kind);

@@ -6,12 +6,12 @@
 #include "browser/browser_state.h"
 #include "browser/member_list.h"
 #include "browser/nesting.h"
+#include "config/archivers.h"
+#include "config/config_block.h"
+#include "config/startup_state.h"
 #include "dirbrowse/dir_browse.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/machine.h"
-#include "startup/archivers.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
@@ -77,12 +77,12 @@ void warning_box(const char* const* lines, int count) {
     int row = 0, col = 0;
     int hidden = cur_get(row, col);
     cur_hide();
-    scr_save(0, top, left, bottom, right, saved);
+    scr_get_rect(top, left, bottom, right, saved);
     win_open(top, left, bottom, right, attr, attr, video_state.win_style_base + WIN_FRAME, "WARNING-WARNING",
              nullptr);
     for (int i = 0; i < count && top + 2 + i < bottom; ++i) scr_puts(top + 2 + i, left + 2, attr, lines[i]);
     kbd_get(&input_context, KBD_NORMAL);
-    scr_restore(0, top, left, bottom, right, saved);
+    scr_put_rect(top, left, bottom, right, saved);
     cur_set(row, col);
     if (!hidden) cur_show(CURSOR_UNDERLINE);
 }

@@ -1,6 +1,7 @@
 #include "browser/browser_state.h"
 
-#include "startup/startup.h"
+#include "config/startup_state.h"
+#include "ui/strings.h"
 
 char browser_spec[kBrowserSpecSize];
 char browser_first_spec[kBrowserSpecSize];

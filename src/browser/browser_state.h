@@ -3,7 +3,7 @@
 // the result codes its key handlers return.
 //
 // The volume-label flag is volume_labels_on (dirbrowse/dir_browse.h), the
-// authenticity-verification flag authenticity_on (startup/startup.h): both
+// authenticity-verification flag authenticity_on (config/startup_state.h): both
 // browsers show and change the same ones.
 #pragma once
 

@@ -1,10 +1,10 @@
 #include "browser/key_table.h"
 
 #include "browser/member_list.h"
+#include "config/startup_state.h"
 #include "dirbrowse/dir_browse.h"
 #include "exec/dos_shell.h"
 #include "pc/clib/runtime.h"
-#include "startup/startup.h"
 #include "ui/kbd.h"
 #include "ui/macro.h"
 

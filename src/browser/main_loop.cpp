@@ -6,16 +6,16 @@
 #include "browser/archive_read.h"
 #include "browser/archive_view.h"
 #include "browser/browser_state.h"
-#include "browser/change_dir_dialog.h"
 #include "browser/key_table.h"
 #include "browser/member_list.h"
 #include "browser/nesting.h"
+#include "config/config_block.h"
+#include "config/startup_state.h"
+#include "dirbrowse/change_dir_dialog.h"
 #include "dirbrowse/dir_browse.h"
+#include "pc/clib/runtime.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_memory.h"
-#include "pc/clib/runtime.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
@@ -50,11 +50,11 @@ bool names_file(const char* spec) { return spec[0] && !text_has_wildcard(spec) &
 
 void save_screen() {
     if (handler_screen.is_null()) return;
-    scr_save(0, 0, 0, handler_screen_rows - 1, 79, handler_screen.host());
+    scr_get_rect(0, 0, handler_screen_rows - 1, 79, handler_screen.host());
 }
 void restore_screen() {
     if (handler_screen.is_null()) return;
-    scr_restore(0, 0, 0, handler_screen_rows - 1, 79, handler_screen.host());
+    scr_put_rect(0, 0, handler_screen_rows - 1, 79, handler_screen.host());
 }
 
 // The viewer of a file that is no archive the browser can show.
@@ -102,7 +102,7 @@ int open_single_file(const char* path) {
         if (slash) {
             slash[1] = 0;
             copy_text(extraction_dir, sizeof extraction_dir, dir);
-            startup_take_extraction_dir();
+            take_extraction_dir();
         }
     }
     return STEP_READ;

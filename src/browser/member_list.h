@@ -1,10 +1,9 @@
 // The member list: how the archive browser shows the members of the open
 // archive (one formatted line per MemberRecord), the scroll bar, tagging,
-// the totals of the tagged members, sorting and its two dialogs, and the
-// position arithmetic the member list and the directory file lists share.
+// the totals of the tagged members, sorting and its two dialogs.
 //
 // Screen geometry comes from start-up (list_first_row, list_last_row,
-// list_height in startup/startup.h) and the layout rows (legend_row in
+// list_height in config/startup_state.h) and the layout rows (legend_row in
 // ui/video_state.h). Colours are those of the configuration block: list
 // colour for the lines, selection colour for the bar, title colour for the
 // totals line.
@@ -14,6 +13,7 @@
 #include <cstdint>
 
 #include "archive/member_table.h"
+#include "ui/list_position.h"
 
 // ---- State --------------------------------------------------------------------
 
@@ -43,7 +43,7 @@ constexpr int kMaxHOffset = 72;
 constexpr int kMemberLineSize = 128;    // buffer for one formatted line (106 characters)
 
 // The member sort key and direction are taken once per run from the
-// configuration (member_sort_key of startup/config.h; the initial sort
+// configuration (member_sort_key of config/settings.h; the initial sort
 // direction, 'D' for 'T'); the bottom line shows the key legend; the
 // position is at the top. The browser calls it before it shows the first
 // archive (list_new_archive calls it when it has not run since the boot).
@@ -92,26 +92,8 @@ int list_thumb_offset(int span, int current_number, int highest_index);
 
 // ---- Position ----------------------------------------------------------------------
 
-// The position arithmetic on a list of `count` entries shown `page` rows at
-// a time, with 0-based `top` (first entry on the page) and `current`
-// (highlighted entry). Each returns 1 when the position changed, else 0.
-// Nothing is drawn: the callers redraw.
-int view_down(int& top, int& current, int count, int page);     // one line; scrolls at the last row
-int view_up(int& top, int& current, int count, int page);       // one line; scrolls at the first row
-// A page forward, only when the list is longer than a page and an entry
-// exists at the new top; the highlight goes to the first row.
-int view_page_down(int& top, int& current, int count, int page);
-// A page back, not before the first entry; the highlight goes to the first row.
-int view_page_up(int& top, int& current, int count, int page);
-int view_page_top(int& top, int& current, int count, int page);     // Home
-int view_page_bottom(int& top, int& current, int count, int page);  // End: last row of the page or the last entry
-// Ctrl-End: the last entry on the bottom row, the highlight on the first row
-// (the callers then push End).
-int view_last_page(int& top, int& current, int count, int page);
-int view_first(int& top, int& current, int count, int page);        // Ctrl-Home
-
-// The same on the member list state (count = members.count(), page =
-// list_height); current_row follows.
+// The position arithmetic of ui/list_position.h on the member list state
+// (count = members.count(), page = list_height); current_row follows.
 int list_move_down();
 int list_move_up();
 // Top of the list: first member on the first row.

@@ -4,11 +4,12 @@
 
 #include "browser/browser_state.h"
 #include "browser/member_list.h"
+#include "config/archivers.h"
+#include "config/startup_state.h"
 #include "pc/dos/dos_files.h"
 #include "pc/machine.h"
-#include "startup/archivers.h"
-#include "startup/startup.h"
 #include "ui/not_available.h"
+#include "ui/strings.h"
 
 int nest_level = -1;
 

@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "browser/member_list.h"
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/screen_store.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_memory.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
+#include "ui/list_position.h"
 #include "ui/macro.h"
 #include "ui/mouse_regions.h"
 #include "ui/msgbox.h"
@@ -531,7 +531,7 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
             msg_error("Insufficient Memory to", "perform requested operation");
             return DIR_NOTHING;
         }
-        scr_save(0, 0, 0, rows - 1, 79, screen.host());
+        scr_get_rect(0, 0, rows - 1, 79, screen.host());
     }
     v.regions = dos_farcalloc(kRegionSlots * sizeof(MouseRegion));
     if (legend_full(v)) {
@@ -597,13 +597,13 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
                 if (row->save_screen) {
                     if (v.op_save.is_null()) v.op_save = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
                     if (!v.op_save.is_null()) {
-                        scr_save(0, 0, 0, rows - 1, 79, v.op_save.host());
+                        scr_get_rect(0, 0, rows - 1, 79, v.op_save.host());
                         saved = true;
                     }
                 }
                 int before = v.last_key;
                 action = row->handler(v, key);
-                if (saved) scr_restore(0, 0, 0, rows - 1, 79, v.op_save.host());
+                if (saved) scr_put_rect(0, 0, rows - 1, 79, v.op_save.host());
                 if (v.last_key == before) v.last_key = key;
             }
             if (action == DA_REREAD || action == DA_REREAD_TOP) {
@@ -630,7 +630,7 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
     if (in_store) {
         screen_store_restore(store_area);
     } else {
-        scr_restore(0, 0, 0, rows - 1, 79, screen.host());
+        scr_put_rect(0, 0, rows - 1, 79, screen.host());
         dos_farfree(screen);
     }
     if (!v.op_save.is_null()) dos_farfree(v.op_save);

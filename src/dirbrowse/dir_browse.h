@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "browser/file_list.h"
+#include "dirbrowse/file_list.h"
 
 // Buffers that hold a specification: drive, directory with its trailing
 // "\", name and extension (at most 79 characters used).
@@ -118,3 +118,15 @@ int browse_any_file();
 // archive (with the key that asked: Enter, Ctrl-Q ...). Until its viewer
 // choice installs it, the archive browser says it is not available.
 extern int (*dir_view_file)(const char* path, int key);
+
+// ---- Commands bound from above ---------------------------------------------------------
+
+// The commands whose operations live in the layers above the directory
+// browser (the archive operations, conversion, printing, the tools) are
+// bound into its key table at start-up, as the archive browser's are
+// (browser/key_table.h). A handler gets the call's state
+// (dirbrowse/dir_view.h) and the key, and answers with a DirAction.
+struct DirView;
+using DirHandler = int (*)(DirView& v, int key);
+// Installs the handler of the row of `key`; false when the key has no row.
+bool dir_key_set_handler(int key, DirHandler handler);

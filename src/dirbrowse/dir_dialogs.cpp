@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/run_program.h"
 #include "pc/dos/dos_files.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/history.h"
@@ -36,8 +36,8 @@ int dialog_style() { return video_state.win_style_base + WIN_FRAME; }
 
 // The whole screen, put back when it goes out of scope.
 struct ScreenKeep {
-    ScreenKeep() { scr_save(0, 0, 0, rows() - 1, 79, cells); }
-    ~ScreenKeep() { scr_restore(0, 0, 0, rows() - 1, 79, cells); }
+    ScreenKeep() { scr_get_rect(0, 0, rows() - 1, 79, cells); }
+    ~ScreenKeep() { scr_put_rect(0, 0, rows() - 1, 79, cells); }
     static int rows() { return std::clamp<int>(video_state.rows, 1, 50); }
     uint8_t cells[50 * 160];
 };
@@ -119,7 +119,7 @@ int dir_key_tab(DirView& v, int) {
         if (key != KEY_ENTER) return DA_NONE;
         copy_text(dir_second_window_text, sizeof dir_second_window_text, text);
         if (complete_second_window(text, v, spec)) return DA_NONE;
-        if (!startup_probe_drive(spec)) return DA_NONE;
+        if (!probe_drive(spec)) return DA_NONE;
     }
 
     char saved_key = cfg().dir_sort_key;

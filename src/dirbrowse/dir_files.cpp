@@ -3,13 +3,13 @@
 // the list, marked, until it is read again.
 #include <cstring>
 
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/run_program.h"
 #include "filemgmt/tree.h"
 #include "pc/dos/dos_files.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
 #include "ui/msgbox.h"

@@ -5,20 +5,21 @@
 // only has to take its place.
 #include <cstring>
 
-#include "browser/change_dir_dialog.h"
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
+#include "dirbrowse/change_dir_dialog.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/dos_shell.h"
 #include "filemgmt/tree.h"
 #include "pc/clib/runtime.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/kbd.h"
 #include "ui/macro.h"
 #include "ui/menu.h"
 #include "ui/mouse_regions.h"
 #include "ui/msgbox.h"
 #include "ui/not_available.h"
+#include "ui/paths.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"
 
@@ -204,8 +205,9 @@ int key_mouse(DirView& v, int key) {
     return DA_NONE;
 }
 
-// Keys in the order of the browser's table.
-const DirKey kKeys[] = {
+// Keys in the order of the browser's table. The handlers of the commands
+// whose operations arrive from above are replaced by dir_key_set_handler.
+DirKey kKeys[] = {
     {KEY_ENTER, dir_key_enter, nullptr, false},
     {KEY_ESC, dir_key_escape, nullptr, false},
     {KEY_TAB, dir_key_tab, nullptr, false},
@@ -298,4 +300,14 @@ const DirKey* dir_find_key(int key) {
     for (const DirKey& k : kKeys)
         if (k.key == key) return &k;
     return nullptr;
+}
+
+bool dir_key_set_handler(int key, DirHandler handler) {
+    for (DirKey& k : kKeys) {
+        if (k.key == key) {
+            k.handler = handler;
+            return true;
+        }
+    }
+    return false;
 }

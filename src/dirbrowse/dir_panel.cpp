@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
 #include "dirbrowse/dir_browse.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_memory.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/format.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"

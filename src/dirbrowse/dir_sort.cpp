@@ -2,9 +2,9 @@
 // direction of the current key.
 #include <cstring>
 
+#include "config/config_block.h"
+#include "config/settings.h"
 #include "dirbrowse/dir_view.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
 #include "ui/msgbox.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // The state of one call of the directory browser, and what its parts
 // (the loop, the key table, the dialogs, the sort commands) share. Only
-// src/dirbrowse/ includes this.
+// src/dirbrowse/ and the commands bound into its key table from above
+// (dir_key_set_handler) include this.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +64,6 @@ enum DirAction {
     DA_LEAVE = 3,      // leave with v.result
 };
 
-using DirHandler = int (*)(DirView& v, int key);
 struct DirKey {
     uint16_t key;
     DirHandler handler;

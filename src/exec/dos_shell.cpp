@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "config/config_block.h"
+#include "config/startup_state.h"
 #include "exec/run_program.h"
-#include "pc/dos/dos_files.h"
 #include "pc/clib/runtime.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
+#include "pc/dos/dos_files.h"
 #include "ui/paths.h"
 
 int dos_shell(bool in_extraction_dir) {

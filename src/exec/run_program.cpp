@@ -3,17 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "config/config_block.h"
+#include "config/startup_state.h"
 #include "exec/dos_window.h"
 #include "exec/ems.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
-#include "pc/dos/dos_files.h"
-#include "pc/dos/dos_memory.h"
 #include "pc/bios/keyboard.h"
 #include "pc/clib/runtime.h"
+#include "pc/dos/dos_files.h"
+#include "pc/dos/dos_memory.h"
 #include "pc/shell/command_words.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/break_hooks.h"
 #include "ui/cursor.h"
 #include "ui/format.h"

@@ -4,9 +4,10 @@
 
 #include "exec/ems.h"
 #include "exec/xms.h"
-#include "pc/machine.h"
+#include "pc/bios/keyboard.h"
 #include "pc/clib/runtime.h"
-#include "ui/screen.h"
+#include "pc/machine.h"
+#include "ui/format.h"
 #include "ui/video_state.h"
 
 ScreenStore screen_store_state;
@@ -113,8 +114,7 @@ uint8_t screen_store_map() {
 int screen_store_save(int area) {
     const ScreenStore& s = store();
     if (!area_ok(area)) return 1;
-    int last_row = static_cast<int>(video_state.rows) - 1;
-    if (s.kind == 'X') return scr_save(s.xms_handle, 0, 0, last_row, 79, nullptr, screen_area_offset(area));
+    if (s.kind == 'X') return screen_xms_move(true, s.xms_handle, screen_area_offset(area));
     if (s.kind == 'E') {
         std::memmove(screen_store_ems_area(area).host(), pc::at(video_state.video_segment, 0),
                      screen_image_bytes());
@@ -126,12 +126,22 @@ int screen_store_save(int area) {
 int screen_store_restore(int area) {
     const ScreenStore& s = store();
     if (!area_ok(area)) return 1;
-    int last_row = static_cast<int>(video_state.rows) - 1;
-    if (s.kind == 'X') return scr_restore(s.xms_handle, 0, 0, last_row, 79, nullptr, screen_area_offset(area));
+    if (s.kind == 'X') return screen_xms_move(false, s.xms_handle, screen_area_offset(area));
     if (s.kind == 'E') {
         std::memmove(pc::at(video_state.video_segment, 0), screen_store_ems_area(area).host(),
                      screen_image_bytes());
         return 0;
     }
     return 1;
+}
+
+int screen_xms_move(bool to_xms, uint16_t handle, uint32_t offset) {
+    // The rows the screen shows now, 160 bytes each.
+    uint32_t bytes = static_cast<uint32_t>(video_state.rows) * 160;
+    uint8_t status = xms_move_conventional(to_xms, FarPtr(video_state.video_segment, 0), handle, offset, bytes);
+    if (status != 0) {
+        dos_format("move xms error=%d\n", status);
+        bios_read_key();
+    }
+    return status;
 }

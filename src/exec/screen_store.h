@@ -32,7 +32,7 @@ void screen_store_release();
 
 // 'X', 'E' or 0.
 char screen_store_kind();
-// The XMS handle for scr_save / scr_restore (0 without an XMS store) and
+// The XMS handle of the store (0 without an XMS store) and
 // the byte offset of an area in it.
 uint16_t screen_store_xms_handle();
 constexpr uint32_t screen_area_offset(int area) { return static_cast<uint32_t>(area) * kScreenAreaBytes; }
@@ -49,3 +49,8 @@ int screen_store_restore(int area);
 // Maps the store's four EMS pages to the page frame again (0, or the
 // manager's status; 0 as well without an EMS store).
 uint8_t screen_store_map();
+
+// The whole screen as shown (its rows, 160 bytes each) into (out of) the XMS
+// block `handle` at byte `offset`. A failed move is reported on the DOS
+// console and a key is awaited. 0, or the XMS error code.
+int screen_xms_move(bool to_xms, uint16_t handle, uint32_t offset);

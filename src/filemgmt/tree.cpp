@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "config/config_block.h"
 #include "pc/dos/dos_files.h"
 #include "pc/machine.h"
-#include "startup/config_block.h"
 #include "ui/break_hooks.h"
 #include "ui/edit_field.h"
 #include "ui/kbd.h"

@@ -5,6 +5,7 @@
 #include "pc/dos/dos_files.h"
 #include "startup/startup.h"
 #include "ui/msgbox.h"
+#include "ui/paths.h"
 #include "ui/strings.h"
 
 namespace {

@@ -5,9 +5,12 @@
 
 #include "archive/member_table.h"
 #include "archive/readers.h"
+#include "config/archivers.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
 #include "filemgmt/tree.h"
+#include "pc/bios/video.h"
+#include "pc/clib/runtime.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/dos/dos_console.h"
 #include "pc/dos/dos_files.h"
@@ -15,9 +18,6 @@
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/multiplex.h"
-#include "pc/clib/runtime.h"
-#include "pc/bios/video.h"
-#include "startup/archivers.h"
 #include "startup/config.h"
 #include "startup/ini.h"
 #include "ui/break_hooks.h"
@@ -28,56 +28,9 @@
 #include "ui/multitask.h"
 #include "ui/paths.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/timing.h"
 #include "ui/video_state.h"
-
-const char kProgramVersion[] = "TRUX 10.8";
-
-char program_dir[80];
-uint8_t startup_drive;
-char startup_cwd[80];
-char startup_cwd_path[80];
-int current_drive;
-int extraction_drive;
-char config_path[80];
-char work_dir[80];
-char work_dir_parent[80];
-bool work_dir_from_env;
-char work_dir_wildcard[84];
-char response_list_path[84];
-char extraction_dir[80];
-char option_extract_dir[80];
-char startup_spec[84];
-char default_mask_name[9];
-char default_mask_ext[5];
-char startup_macro_file[80];
-bool lcd_mode;
-bool four_dos_descriptions;
-bool four_dos_present;
-char trace_setting[4] = "N";
-char comspec[80];
-char scan_log_name[80];
-bool authenticity_on;
-int cpu_type = 486;
-int list_first_row = 4;
-int list_last_row = 23;
-int list_height = 20;
-int screen_last_row = 24;
-int dos_window_bottom = 23;
-int startup_rows = 25;
-uint32_t initial_free_memory;
-uint32_t free_memory;
-FarPtr file_table_area[2];
-FarPtr dos_screen_save;
-FarPtr screen_buffers[2];
-char screen_store;
-UserMenuEntry user_menu[kUserMenuEntries];
-int user_menu_count;
-char printer_names[3][26];
-char printer_device[5] = "lpt1";
-char help_file_path[80];
-const char* current_help_topic;
-bool quit_to_extraction_dir;
 
 namespace {
 
@@ -93,18 +46,11 @@ int dos_cursor_col = 0;
 uint8_t cursor_start = 6;
 uint8_t cursor_end = 7;
 bool lines_changed = false;
-bool free_memory_measured = false;
 
 const char* const kUsage[] = {
     "TRUX Command line options are:\n\n",      "/E{EXTRACT-DIRECTORY}\n",
     "/L running on LCD monitor\n",              "/PLAY={macro file to play at startup}\n",
     "/C{config-file-name}\n",                   "/4 activate 4DOS description display\n",
-};
-
-const char* const kCriticalTexts[] = {
-    "Write Protect Error", "Invalid Drive Specified", "Drive Not Ready", "Invalid Command",
-    "CRC Error",           "Bad Request Structure Length", "Seek Error", "Unknown Medium",
-    "Sector Not Found",    "Printer Out Of Paper", "Write Error", "Read Error", "General Failure",
 };
 
 // Console text before the screen is taken over: lines end in a bare LF,
@@ -116,11 +62,6 @@ void console_printf(const char* format, ...) {
     buf_vformat(line, sizeof line, format, args);
     va_end(args);
     dos_puts(line);
-}
-
-bool is_file(const char* path) {
-    uint8_t attr = 0;
-    return dos_get_attr(path, attr) == 0 && !(attr & ATTR_DIRECTORY);
 }
 
 // Every global back to how the program starts (tests run the start-up more
@@ -333,52 +274,6 @@ void split_spec(const char* spec, char* name9, char* ext5) {
     copy_text(ext5, 5, dot ? dot : "");
 }
 
-// The critical-error handler used while the start-up drive is probed.
-struct CriticalRecord {
-    bool happened;
-    uint16_t ax;
-    int code;
-} critical;
-
-FarPtr probe_handler;
-uint32_t probe_handler_boot = 0;
-
-// 1 when the drive of `spec` can be read (or no drive is named), 0 after a
-// critical error, which is shown in the error box.
-bool probe_drive(const char* spec) {
-    char d = char_upper(spec[0]);
-    if (!(d >= 'A' && d <= 'Z' && spec[1] == ':')) return true;
-    if (probe_handler_boot != pc::boot_count() || probe_handler.is_null()) {
-        probe_handler = pc::trux_code_address(true);
-        probe_handler_boot = pc::boot_count();
-        pc::register_code(probe_handler, [](Regs& r) {
-            critical.happened = true;
-            critical.ax = r.ax;
-            critical.code = r.di & 0xFF;
-            r.set_al(3);   // fail the call
-        });
-    }
-    critical = CriticalRecord{};
-    FarPtr old = dos_get_vector(0x24);
-    dos_set_vector(0x24, probe_handler);
-    char pattern[8] = "X:\\*.*";
-    pattern[0] = d;
-    dos_find_first(pattern, ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM);
-    dos_set_vector(0x24, old);
-    if (!critical.happened) return true;
-    char text[80];
-    int code = critical.code;
-    if (critical.ax & 0x8000) {
-        buf_format(text, sizeof text, "Critical Error=%d on device %8s, Function cancelled.", code, "");
-    } else {
-        buf_format(text, sizeof text, "Critical Error=%d on drive %c: Function cancelled.", code,
-                   'A' + (critical.ax & 0xFF));
-    }
-    msg_error(text, kCriticalTexts[code >= 0 && code <= 12 ? code : 12]);
-    critical = CriticalRecord{};
-    return false;
-}
-
 void collapse_backslashes(char* s) {
     char* out = s;
     for (const char* p = s; *p; ++p) {
@@ -546,54 +441,6 @@ void read_ini_settings() {
 
 bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
 
-bool startup_probe_drive(const char* spec) { return probe_drive(spec); }
-
-void startup_take_extraction_dir() {
-    if (extraction_dir[0] && extraction_dir[1] == ':') {
-        char d = char_upper(extraction_dir[0]);
-        if (d >= 'A' && d <= 'Z') extraction_drive = d - 'A';
-        path_add_slash(extraction_dir);
-    }
-}
-
-int path_search(const char* name, char* out, int out_size) {
-    if (!name || !name[0] || out_size <= 0) return 0;
-    char candidate[160];
-    if (is_file(name)) {
-        if (dos_truename(name, candidate) != 0) copy_text(candidate, sizeof candidate, name);
-        copy_text(out, static_cast<size_t>(out_size), candidate);
-        return 1;
-    }
-    const char* path = rt_getenv("PATH");
-    while (path && *path) {
-        const char* end = std::strchr(path, ';');
-        size_t len = end ? static_cast<size_t>(end - path) : std::strlen(path);
-        if (len > 0 && len < 100) {
-            std::memcpy(candidate, path, len);
-            candidate[len] = 0;
-            if (candidate[len - 1] != '\\' && candidate[len - 1] != ':') append_text(candidate, sizeof candidate, "\\");
-            append_text(candidate, sizeof candidate, name);
-            if (is_file(candidate)) {
-                copy_text(out, static_cast<size_t>(out_size), candidate);
-                return 1;
-            }
-        }
-        if (!end) break;
-        path = end + 1;
-    }
-    return 0;
-}
-
-void out_of_memory_report() {
-    scr_clear(cfg().list_colour);
-    uint32_t initial = free_memory_measured ? initial_free_memory : dos_coreleft();
-    dos_format("Insufficient memory for current allocation scheme.\n");
-    dos_format("Amount of memory initially available = %lu\n", static_cast<unsigned long>(initial));
-    dos_format("Files Per COMPR to handle = %d Files per dir=%d\n", members_per_archive, files_per_directory);
-    dos_format("\nPress any key to continue");
-    key_wait();
-}
-
 int startup_init() {
     reset_state();
     config_path_given = false;
@@ -649,7 +496,7 @@ int startup_init() {
         if (!screen_store) {
             dos_screen_save = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
             if (dos_screen_save.is_null()) out_of_memory();
-            scr_save(0, 0, 0, rows - 1, 79, dos_screen_save.host());
+            scr_get_rect(0, 0, rows - 1, 79, dos_screen_save.host());
         } else {
             screen_store_save(0);
         }
@@ -736,7 +583,7 @@ void startup_exit_routine() {
     }
     if (c.keep_dos_screen != 'N') {
         if (!dos_screen_save.is_null()) {
-            scr_restore(0, 0, 0, startup_rows - 1, 79, dos_screen_save.host());
+            scr_put_rect(0, 0, startup_rows - 1, 79, dos_screen_save.host());
         } else if (screen_store) {
             // A child may have left other pages in the frame.
             screen_store_map();

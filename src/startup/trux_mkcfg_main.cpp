@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/dos/dos_files.h"
 #include "pc/dos/dos_console.h"
+#include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 #include "startup/config.h"
 #include "startup/startup.h"
+#include "ui/strings.h"
 
 namespace {
 

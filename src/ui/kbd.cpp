@@ -1,10 +1,10 @@
 #include "ui/kbd.h"
 
-#include "pc/host/backend.h"
-#include "pc/dos/dos_clock.h"
+#include "config/config_block.h"
 #include "pc/bios/keyboard.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
-#include "startup/config_block.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/macro.h"

@@ -1,8 +1,8 @@
 #include "ui/macro.h"
 
-#include "pc/host/backend.h"
-#include "pc/dos/dos_files.h"
 #include "pc/bios/keyboard.h"
+#include "pc/dos/dos_files.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
 #include "ui/edit_field.h"
 #include "ui/kbd.h"
@@ -47,7 +47,7 @@ constexpr int kNameLength = 80;
 template <typename Attempt>
 int name_dialog(const char* prompt, const char* failure, Attempt attempt) {
     uint8_t saved[3 * 160];
-    scr_save(0, 1, 0, 3, 79, saved);
+    scr_get_rect(1, 0, 3, 79, saved);
     win_open(1, 2, 3, 78, kDialogFill, kDialogFill, video_state.win_style_base, nullptr,
              "PRESS ENTER TO SAVE -- OR ESC TO CANCEL SAVE");
     char name[kNameLength + 1] = "";
@@ -67,7 +67,7 @@ int name_dialog(const char* prompt, const char* failure, Attempt attempt) {
         }
         line = failure;
     }
-    scr_restore(0, 1, 0, 3, 79, saved);
+    scr_put_rect(1, 0, 3, 79, saved);
     return result;
 }
 

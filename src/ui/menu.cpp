@@ -3,11 +3,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "config/config_block.h"
+#include "config/startup_state.h"
 #include "pc/dos/dos_memory.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/cursor.h"
 #include "ui/kbd.h"
 #include "ui/mouse_regions.h"
@@ -284,10 +284,7 @@ Statics statics;
 // The functions installed behind the actions; they outlive a boot.
 MenuActionFn action_functions[MENU_ACT_COUNT];
 
-// While menu_run runs: its colours, its region table use and the drop-down
-// save buffer.
-int menu_normal = -1;
-int menu_highlight = -1;
+// While menu_run runs: its region table use and the drop-down save buffer.
 int bar_region_count = 0;
 FarPtr drop_buffer;
 
@@ -390,10 +387,10 @@ void ensure_statics() {
 
 MenuTitle* title_at(FarPtr titles, int t) { return dos_ref<MenuTitle>(titles) + t; }
 FarPtr title_far(FarPtr titles, int t) {
-    return FarPtr::from_linear(titles.linear() + static_cast<uint32_t>(t) * sizeof(MenuTitle));
+    return FarPtr::from_linear(titles.linear() + static_cast<uint32_t>(t) * static_cast<uint32_t>(sizeof(MenuTitle)));
 }
 FarPtr item_far(FarPtr items, int i) {
-    return FarPtr::from_linear(items.linear() + static_cast<uint32_t>(i) * sizeof(MenuItem));
+    return FarPtr::from_linear(items.linear() + static_cast<uint32_t>(i) * static_cast<uint32_t>(sizeof(MenuItem)));
 }
 
 int next_key() { return key_pending() ? key_pop() : kbd_get(&input_context, KBD_NORMAL); }
@@ -450,9 +447,9 @@ int menu_perform(FarPtr item) {
             msg_error("Insufficient Memory to", "perform requested operation");
             return 0;
         }
-        scr_save(0, 0, 0, rows - 1, 79, save.host());
+        scr_get_rect(0, 0, rows - 1, 79, save.host());
         int result = menu_call_action(item);
-        scr_restore(0, 0, 0, rows - 1, 79, save.host());
+        scr_put_rect(0, 0, rows - 1, 79, save.host());
         dos_farfree(save);
         return result;
     }
@@ -526,15 +523,13 @@ FarPtr file_menu_bar() {
 
 // ---- The drop-down ---------------------------------------------------------------
 
-int menu_drop(FarPtr title_ptr, int& index) {
+int menu_drop(FarPtr title_ptr, int& index, int normal, int highlight) {
     index = -1;
     if (title_ptr.is_null()) return KEY_ESC;
     ensure_statics();
     MenuTitle* title = dos_ref<MenuTitle>(title_ptr);
     FarPtr items = title->items;
     if (items.is_null()) return KEY_ESC;
-    int normal = menu_normal >= 0 ? menu_normal : attr_of(cfg().pick_colour);
-    int highlight = menu_highlight >= 0 ? menu_highlight : attr_of(cfg().pick_selection_colour);
 
     int count = 0, longest = 0;
     for (; count < kDropItemsMax; ++count) {
@@ -588,7 +583,7 @@ int menu_drop(FarPtr title_ptr, int& index) {
             return KEY_ESC;
         }
     }
-    scr_save(0, 1, left, bottom + 1, right + 1, save.host());
+    scr_get_rect(1, left, bottom + 1, right + 1, save.host());
     win_open(1, left, bottom, right, normal, normal, WIN_FRAME_SHADOW, nullptr, "^=CTL ~=ALT");
     int other_end = leftwards ? column - 1 : column + title_width;
     scr_putc(1, leftwards ? right : left, normal, leftwards ? 0xB5 : 0xC6);
@@ -662,7 +657,7 @@ int menu_drop(FarPtr title_ptr, int& index) {
     }
 
     table[slot].type = MR_END;
-    scr_restore(0, 1, left, bottom + 1, right + 1, save.host());
+    scr_put_rect(1, left, bottom + 1, right + 1, save.host());
     if (!own_buffer.is_null()) dos_farfree(own_buffer);
     return result;
 }
@@ -681,18 +676,16 @@ FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
     int was_hidden = cur_get(cursor_row, cursor_col);
     cur_hide();
     uint8_t row0[160];
-    scr_save(0, 0, 0, 0, 79, row0);
-    int saved_normal = menu_normal, saved_highlight = menu_highlight, saved_regions = bar_region_count;
+    scr_get_rect(0, 0, 0, 79, row0);
+    int saved_regions = bar_region_count;
     FarPtr saved_buffer = drop_buffer;
 
     auto leave = [&](FarPtr chosen) {
         if (!was_hidden) cur_show(CURSOR_UNDERLINE);
         if (!drop_buffer.is_null() && !(drop_buffer == saved_buffer)) dos_farfree(drop_buffer);
         drop_buffer = saved_buffer;
-        menu_normal = saved_normal;
-        menu_highlight = saved_highlight;
         bar_region_count = saved_regions;
-        scr_restore(0, 0, 0, 0, 79, row0);
+        scr_put_rect(0, 0, 0, 79, row0);
         cur_set(cursor_row, cursor_col);
         input_context = saved_context;
         kbd_idle_callback = saved_idle;
@@ -704,9 +697,6 @@ FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
         msg_error("Insufficient Memory to", "perform requested operation");
         return leave(FarPtr());
     }
-    menu_normal = normal_attr;
-    menu_highlight = highlight_attr;
-
     // The bar: titles spread over the row with equal gaps.
     scr_fill(0, 0, 0, 79, ' ', normal_attr);
     int n = 0, total = 0;
@@ -766,7 +756,7 @@ FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
         int target = -1;
         if (key == KEY_ENTER || key == KEY_UP || key == KEY_DOWN) {
             int index = -1;
-            int r = menu_drop(title_far(titles, current), index);
+            int r = menu_drop(title_far(titles, current), index, normal_attr, highlight_attr);
             if (r == KEY_ENTER) {
                 chosen = item_far(title->items, index);
                 break;

@@ -44,10 +44,11 @@ constexpr int kMenuTitleClicked = -2;
 // operation", when the drop-down save buffer cannot be had.
 FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr);
 
-// Opens the title's drop-down below the bar and runs it: KEY_ENTER with the
-// chosen item's index, or KEY_ESC, KEY_LEFT, KEY_RIGHT with index -1, or
-// kMenuTitleClicked with index = the clicked title's column.
-int menu_drop(FarPtr title, int& index);
+// Opens the title's drop-down below the bar and runs it in the bar's
+// colours: KEY_ENTER with the chosen item's index, or KEY_ESC, KEY_LEFT,
+// KEY_RIGHT with index -1, or kMenuTitleClicked with index = the clicked
+// title's column.
+int menu_drop(FarPtr title, int& index, int normal_attr, int highlight_attr);
 
 // The two bars (null when the data segment is full).
 FarPtr archive_menu_bar();

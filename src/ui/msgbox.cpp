@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include "startup/archivers.h"
-#include "startup/config_block.h"
+#include "config/archivers.h"
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_memory.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
@@ -29,13 +33,13 @@ public:
         cur_hide();
         saved_output_ = video_state.bios_output;
         if (cursor_tracking) video_state.bios_output = 1;
-        scr_save(0, top_, left_, bottom_, right_, buffer_);
+        scr_get_rect(top_, left_, bottom_, right_, buffer_);
     }
     // Drawing is done; the box is about to wait.
     void drawn() { video_state.bios_output = saved_output_; }
     ~BoxFrame() {
         video_state.bios_output = saved_output_;
-        scr_restore(0, top_, left_, bottom_, right_, buffer_);
+        scr_put_rect(top_, left_, bottom_, right_, buffer_);
         cur_set(row_, col_);
         if (!hidden_) cur_show(CURSOR_UNDERLINE);
     }
@@ -174,4 +178,14 @@ int msg_yes_no(int row, int col) {
     cur_set(old_row, old_col);
     if (hidden) cur_hide();
     return result;
+}
+
+void out_of_memory_report() {
+    scr_clear(cfg().list_colour);
+    uint32_t initial = free_memory_measured ? initial_free_memory : dos_coreleft();
+    dos_format("Insufficient memory for current allocation scheme.\n");
+    dos_format("Amount of memory initially available = %lu\n", static_cast<unsigned long>(initial));
+    dos_format("Files Per COMPR to handle = %d Files per dir=%d\n", members_per_archive, files_per_directory);
+    dos_format("\nPress any key to continue");
+    dos_getch();
 }

@@ -33,3 +33,7 @@ extern uint16_t yes_no_prompt_active;
 // The question box's answer-line attribute: foreground and background
 // swapped, intensity and blink bits kept.
 int msg_swap_attr(int attr);
+
+// Clears the screen and reports the memory shortage, waits for a key and
+// returns; the callers then end the program with rt_exit(0).
+void out_of_memory_report();

@@ -1,11 +1,11 @@
 #include "ui/multitask.h"
 
-#include "pc/host/backend.h"
+#include "config/config_block.h"
+#include "pc/bios/video.h"
 #include "pc/dos/dos_clock.h"
+#include "pc/host/backend.h"
 #include "pc/interrupts.h"
 #include "pc/multiplex.h"
-#include "pc/bios/video.h"
-#include "startup/config_block.h"
 
 uint16_t mt_windows = 0;
 uint16_t mt_os2 = 0;

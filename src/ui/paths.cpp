@@ -2,8 +2,13 @@
 
 #include <cstring>
 
+#include "config/startup_state.h"
+#include "pc/clib/runtime.h"
 #include "pc/dos/dos_files.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "ui/format.h"
+#include "ui/msgbox.h"
 #include "ui/strings.h"
 
 namespace {
@@ -28,6 +33,23 @@ int find_one(const char* path, uint8_t mask, uint8_t& attr) {
     dos_set_dta(saved);
     return found;
 }
+
+const char* const kCriticalTexts[] = {
+    "Write Protect Error", "Invalid Drive Specified", "Drive Not Ready", "Invalid Command",
+    "CRC Error",           "Bad Request Structure Length", "Seek Error", "Unknown Medium",
+    "Sector Not Found",    "Printer Out Of Paper", "Write Error", "Read Error", "General Failure",
+};
+
+
+// The critical-error handler used while a drive is probed.
+struct CriticalRecord {
+    bool happened;
+    uint16_t ax;
+    int code;
+} critical;
+
+FarPtr probe_handler;
+uint32_t probe_handler_boot = 0;
 
 }  // namespace
 
@@ -105,4 +127,79 @@ bool path_extension_is(const char* path, const char* ext) {
         if (char_upper(*a) != char_upper(*ext)) return false;
     }
     return *a == *ext;
+}
+
+bool is_file(const char* path) {
+    uint8_t attr = 0;
+    return dos_get_attr(path, attr) == 0 && !(attr & ATTR_DIRECTORY);
+}
+
+void take_extraction_dir() {
+    if (extraction_dir[0] && extraction_dir[1] == ':') {
+        char d = char_upper(extraction_dir[0]);
+        if (d >= 'A' && d <= 'Z') extraction_drive = d - 'A';
+        path_add_slash(extraction_dir);
+    }
+}
+
+int path_search(const char* name, char* out, int out_size) {
+    if (!name || !name[0] || out_size <= 0) return 0;
+    char candidate[160];
+    if (is_file(name)) {
+        if (dos_truename(name, candidate) != 0) copy_text(candidate, sizeof candidate, name);
+        copy_text(out, static_cast<size_t>(out_size), candidate);
+        return 1;
+    }
+    const char* path = rt_getenv("PATH");
+    while (path && *path) {
+        const char* end = std::strchr(path, ';');
+        size_t len = end ? static_cast<size_t>(end - path) : std::strlen(path);
+        if (len > 0 && len < 100) {
+            std::memcpy(candidate, path, len);
+            candidate[len] = 0;
+            if (candidate[len - 1] != '\\' && candidate[len - 1] != ':') append_text(candidate, sizeof candidate, "\\");
+            append_text(candidate, sizeof candidate, name);
+            if (is_file(candidate)) {
+                copy_text(out, static_cast<size_t>(out_size), candidate);
+                return 1;
+            }
+        }
+        if (!end) break;
+        path = end + 1;
+    }
+    return 0;
+}
+
+bool probe_drive(const char* spec) {
+    char d = char_upper(spec[0]);
+    if (!(d >= 'A' && d <= 'Z' && spec[1] == ':')) return true;
+    if (probe_handler_boot != pc::boot_count() || probe_handler.is_null()) {
+        probe_handler = pc::trux_code_address(true);
+        probe_handler_boot = pc::boot_count();
+        pc::register_code(probe_handler, [](Regs& r) {
+            critical.happened = true;
+            critical.ax = r.ax;
+            critical.code = r.di & 0xFF;
+            r.set_al(3);   // fail the call
+        });
+    }
+    critical = CriticalRecord{};
+    FarPtr old = dos_get_vector(0x24);
+    dos_set_vector(0x24, probe_handler);
+    char pattern[8] = "X:\\*.*";
+    pattern[0] = d;
+    dos_find_first(pattern, ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM);
+    dos_set_vector(0x24, old);
+    if (!critical.happened) return true;
+    char text[80];
+    int code = critical.code;
+    if (critical.ax & 0x8000) {
+        buf_format(text, sizeof text, "Critical Error=%d on device %8s, Function cancelled.", code, "");
+    } else {
+        buf_format(text, sizeof text, "Critical Error=%d on drive %c: Function cancelled.", code,
+                   'A' + (critical.ax & 0xFF));
+    }
+    msg_error(text, kCriticalTexts[code >= 0 && code <= 12 ? code : 12]);
+    critical = CriticalRecord{};
+    return false;
 }

@@ -1,5 +1,5 @@
 // DOS path routines: entering and testing directories, making a
-// drive-relative path absolute. Paths are DOS paths ("\" separators,
+// drive-relative path absolute, the PATH search, probing a drive. Paths are DOS paths ("\" separators,
 // optional drive letter and colon) of at most 79 characters; the program's
 // path buffers hold kPathSize bytes.
 #pragma once
@@ -28,3 +28,20 @@ void path_add_slash(char* path);
 // Whether the extension of the path's last part (after its last ".") is
 // `ext`, ignoring case; false for a last part without ".".
 bool path_extension_is(const char* path, const char* ext);
+// True when `path` (no wildcard) names a file, not a directory.
+bool is_file(const char* path);
+
+// Derives the extraction drive from the extraction directory
+// (config/startup_state.h) and adds the trailing "\" to a drive-and-directory
+// path.
+void take_extraction_dir();
+
+// The run-time library's PATH search: the current directory first, then
+// each directory of PATH. Writes the full path (at most out_size - 1
+// characters) and returns 1 when the file is found, else 0.
+int path_search(const char* name, char* out, int out_size);
+
+// Reads the drive that `spec` names ("X:..."; no drive: true at once) with
+// the critical-error handler set: false after a critical error, which has
+// then been shown in the error box.
+bool probe_drive(const char* spec);

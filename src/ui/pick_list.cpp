@@ -44,7 +44,7 @@ FarPtr pick_items_make(const char* const* texts, int count) {
     for (int i = 0; i < count; ++i) bytes += static_cast<uint32_t>(text_length(texts[i]) + 1);
     FarPtr block = dos_farcalloc(bytes);
     if (block.is_null()) return block;
-    uint32_t strings = block.linear() + static_cast<uint32_t>(count + 1) * sizeof(PickItem);
+    uint32_t strings = block.linear() + static_cast<uint32_t>(count + 1) * static_cast<uint32_t>(sizeof(PickItem));
     for (int i = 0; i < count; ++i) {
         FarPtr text = FarPtr::from_linear(strings);
         int n = text_length(texts[i]);
@@ -87,8 +87,8 @@ int pick_list(int normal, int highlight, FarPtr items, const char* line1, const 
     int cursor_row = 0, cursor_col = 0;
     int was_hidden = cur_get(cursor_row, cursor_col);
     cur_hide();
-    scr_save(0, top, left, bottom, right, box_save);
-    scr_save(0, 0, 0, 3, 79, header_save);
+    scr_get_rect(top, left, bottom, right, box_save);
+    scr_get_rect(0, 0, 3, 79, header_save);
 
     if (with_lines) {
         int header = text_length(line1) > text_length(line2) ? text_length(line1) : text_length(line2);
@@ -155,8 +155,8 @@ int pick_list(int normal, int highlight, FarPtr items, const char* line1, const 
         }
     }
 
-    scr_restore(0, top, left, bottom, right, box_save);
-    scr_restore(0, 0, 0, 3, 79, header_save);
+    scr_put_rect(top, left, bottom, right, box_save);
+    scr_put_rect(0, 0, 3, 79, header_save);
     dos_farfree(buffer);
     cur_set(cursor_row, cursor_col);
     if (!was_hidden) cur_show(CURSOR_UNDERLINE);

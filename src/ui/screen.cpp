@@ -3,11 +3,10 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "exec/xms.h"
+#include "config/config_block.h"
 #include "pc/bios/keyboard.h"
-#include "pc/memory.h"
 #include "pc/bios/video.h"
-#include "startup/config_block.h"
+#include "pc/memory.h"
 #include "ui/format.h"
 #include "ui/video_state.h"
 
@@ -167,22 +166,6 @@ void copy_rect(int top, int left, int bottom, int right, uint8_t* buffer, bool t
     }
 }
 
-// A whole-screen image between video memory and the XMS block: the rows
-// the screen shows now, 160 bytes each.
-uint8_t xms_move_screen(bool to_xms, uint16_t handle, uint32_t offset) {
-    uint32_t bytes = static_cast<uint32_t>(video_state.rows) * 160;
-    return xms_move_conventional(to_xms, FarPtr(video_state.video_segment, 0), handle, offset, bytes);
-}
-
-int xms_screen(bool to_xms, uint16_t handle, uint32_t offset) {
-    uint8_t status = xms_move_screen(to_xms, handle, offset);
-    if (status != 0) {
-        dos_format("move xms error=%d\n", status);
-        bios_read_key();
-    }
-    return status;
-}
-
 }  // namespace
 
 void scr_write(int row, int col, int attr, const char* s, int max) {
@@ -303,21 +286,6 @@ void scr_scroll_down(int top, int left, int bottom, int right, int attr, int lin
 size_t scr_rect_bytes(int top, int left, int bottom, int right) {
     if (bottom < top || right < left) return 0;
     return static_cast<size_t>(bottom - top + 1) * static_cast<size_t>(right - left + 1) * 2;
-}
-
-int scr_save(uint16_t xms_handle, int top, int left, int bottom, int right, void* buffer,
-             uint32_t xms_offset) {
-    if (xms_handle) return xms_screen(true, xms_handle, xms_offset);
-    if (buffer) copy_rect(top, left, bottom, right, static_cast<uint8_t*>(buffer), false);
-    return 0;
-}
-
-int scr_restore(uint16_t xms_handle, int top, int left, int bottom, int right, const void* buffer,
-                uint32_t xms_offset) {
-    if (xms_handle) return xms_screen(false, xms_handle, xms_offset);
-    if (buffer)
-        copy_rect(top, left, bottom, right, static_cast<uint8_t*>(const_cast<void*>(buffer)), true);
-    return 0;
 }
 
 void scr_get_rect(int top, int left, int bottom, int right, void* buffer) {

@@ -45,13 +45,7 @@ void scr_scroll_down(int top, int left, int bottom, int right, int attr, int lin
 
 // Bytes a rectangle takes in a buffer: cells row by row, two bytes each.
 size_t scr_rect_bytes(int top, int left, int bottom, int right);
-// With handle 0 the rectangle is copied into (out of) `buffer`. With an XMS
-// handle the whole screen (screen_bytes) goes to (comes from) that block at
-// byte `xms_offset`, whatever the rectangle; a failed move is reported on
-// the DOS console and a key is awaited. 0, or the XMS error code.
-int scr_save(uint16_t xms_handle, int top, int left, int bottom, int right, void* buffer,
-             uint32_t xms_offset = 0);
-int scr_restore(uint16_t xms_handle, int top, int left, int bottom, int right, const void* buffer,
-                uint32_t xms_offset = 0);
+// The rectangle copied into (out of) `buffer`, which holds scr_rect_bytes.
+// (A whole screen kept in XMS goes through exec/screen_store.h.)
 void scr_get_rect(int top, int left, int bottom, int right, void* buffer);
 void scr_put_rect(int top, int left, int bottom, int right, const void* buffer);

@@ -1,10 +1,10 @@
 #include "ui/video_state.h"
 
+#include "config/config_block.h"
+#include "pc/bios/video.h"
+#include "pc/clib/runtime.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
-#include "pc/clib/runtime.h"
-#include "pc/bios/video.h"
-#include "startup/config_block.h"
 
 VideoState video_state;
 int mouse_bar_row = 24;

@@ -3,10 +3,10 @@
 // the PAK extension, backup sets on floppies, and the type names.
 #include <cstring>
 
+#include "config/config_block.h"
 #include "fixtures.h"
-#include "pc/host/backend.h"
 #include "pc/bios/keyboard.h"
-#include "startup/config_block.h"
+#include "pc/host/backend.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 
 #include "browser/browser_fixture.h"
 #include "browser/nesting.h"
+#include "config/archivers.h"
 #include "dirbrowse/dir_browse.h"
 #include "pc/bios/keyboard.h"
-#include "startup/archivers.h"
 #include "ui/fake_mouse.h"
+#include "ui/strings.h"
 #include "ui/video_state.h"
 
 namespace {

@@ -13,12 +13,11 @@
 #include "dirbrowse/dir_browse.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 
 namespace {
 
-constexpr int KEY_CTRL_U = 0x15;
 constexpr int KEY_CTRL_X = 0x18;
-constexpr int KEY_ALT_F9 = 0x170;
 
 // ---- Starting over -----------------------------------------------------------------
 

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "dir_fixture.h"
-#include "browser/change_dir_dialog.h"
+#include "dirbrowse/change_dir_dialog.h"
+#include "dirbrowse/dir_view.h"
 #include "exec/screen_store.h"
 #include "ui/fake_mouse.h"
 #include "ui/mouse_regions.h"
+#include "ui/strings.h"
 
 namespace {
 
@@ -356,6 +358,26 @@ TEST_F(DirTest, Results) {
         EXPECT_EQ(dir_depth, 0);
         EXPECT_EQ(dir_mode_flag, ' ');
     }
+}
+
+// A layer above binds its operation into the key table; the loop runs it
+// on its key like its own commands.
+TEST_F(DirTest, ACommandBoundFromAboveRunsOnItsKey) {
+    put_file("R/A.ZIP", "x");
+    DirHandler before = dir_find_key(KEY_F8)->handler;
+    static int seen;
+    seen = 0;
+    ASSERT_TRUE(dir_key_set_handler(KEY_F8, [](DirView& v, int key) {
+        seen = key;
+        v.result = DIR_CREATE;
+        return static_cast<int>(DA_LEAVE);
+    }));
+    EXPECT_FALSE(dir_key_set_handler(0x7FFF, nullptr));
+    KeyScript keys;
+    keys.key(KEY_F8);
+    EXPECT_EQ(run("T:\\R\\*.*"), DIR_CREATE);
+    EXPECT_EQ(seen, KEY_F8);
+    dir_key_set_handler(KEY_F8, before);
 }
 
 TEST_F(DirTest, EscQuitsWhenConfiguredAndTheWindowStartsAtColumnZero) {

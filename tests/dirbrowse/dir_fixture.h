@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "browser/file_list.h"
+#include "config/config_block.h"
 #include "dirbrowse/dir_browse.h"
+#include "dirbrowse/file_list.h"
+#include "pc/clib/runtime.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_memory.h"
-#include "pc/clib/runtime.h"
 #include "startup/config.h"
-#include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/history.h"
 #include "ui/kbd.h"
@@ -24,6 +24,7 @@
 #include "ui/macro.h"
 #include "ui/paths.h"
 #include "ui/screen_fixture.h"
+#include "ui/strings.h"
 
 class DirTest : public ScreenTest {
 protected:

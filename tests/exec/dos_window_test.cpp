@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/backend.h"
-#include "pc/dos/dos_console.h"
-#include "pc/dos/dos_memory.h"
-#include "pc/interrupts.h"
+#include "config/config_block.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
-#include "startup/config_block.h"
+#include "pc/dos/dos_console.h"
+#include "pc/dos/dos_memory.h"
+#include "pc/host/backend.h"
+#include "pc/interrupts.h"
 #include "startup/startup.h"
 #include "ui/format.h"
 #include "ui/screen_fixture.h"

@@ -8,9 +8,9 @@
 
 #include "exec/ems.h"
 #include "exec/xms.h"
-#include "pc/dos/dos_memory.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
+#include "pc/dos/dos_memory.h"
 #include "startup_machine.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"
@@ -158,7 +158,7 @@ TEST_F(ScreenStoreTest, WithoutAStoreNothingIsSavedAndAFailedXmsMoveIsReported) 
         pc::key_stuff(0x1C0D);
     };
     pc::headless()->console_output.clear();
-    EXPECT_EQ(scr_save(0x77, 0, 0, 24, 79, nullptr, 0), 0xA5);
+    EXPECT_EQ(screen_xms_move(true, 0x77, 0), 0xA5);
     EXPECT_EQ(waits, 1);
     std::string shown = pc::headless()->console_output;
     for (int r = 0; r < 25; ++r)

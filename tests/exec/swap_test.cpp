@@ -15,19 +15,19 @@
 
 #include "exec/swap.h"
 #include "exec/swap_state.h"
-#include "pc/host/backend.h"
+#include "pc/bios/keyboard.h"
+#include "pc/bios/video.h"
+#include "pc/clib/runtime.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_kernel.h"
 #include "pc/dos/dos_memory.h"
 #include "pc/drivers/ems_driver.h"
+#include "pc/drivers/xms_driver.h"
+#include "pc/host/backend.h"
 #include "pc/interrupts.h"
-#include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "pc/multiplex.h"
-#include "pc/clib/runtime.h"
-#include "pc/bios/video.h"
-#include "pc/drivers/xms_driver.h"
 #include "pc_fixture.h"
 
 namespace {
@@ -288,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Storages, SwapStorageTest,
                                            StorageCase{"disk", 0, 0, true, true},
                                            // Too little of either: both attempts fail cleanly.
                                            StorageCase{"disk", 64, 64, true, true}),
-                         [](const auto& info) { return std::string(info.param.name) + std::to_string(info.index); });
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.name) + std::to_string(param_info.index);
+                         });
 
 // Driver failures: the drivers are wrapped so that one chosen call fails.
 struct DriverFault {
@@ -398,7 +400,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DriverFault{"EmsWriteThenDisk", 0, 1024, false, false, "disk", nullptr},
                       DriverFault{"XmsRead", 1024, 0, true, true, nullptr, "Unable to read XMS!"},
                       DriverFault{"EmsRead", 0, 1024, false, true, nullptr, "Unable to read EMS!"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SwapTest, MemoryFileIsListedByTheChildAndGoneAfterwards) {
     std::vector<uint8_t> before = snapshot();

@@ -97,7 +97,7 @@ TEST_F(DosConsoleTest, ExtendedKeysComeAsZeroThenTheScanCode) {
 }
 
 TEST_F(DosConsoleTest, ReadingTheConsoleGivesAnEchoedLine) {
-    for (uint16_t k : {0x1E61, 0x3062, 0x0E08, 0x2E63, 0x3B00, 0x1C0D}) pc::key_stuff(k);
+    for (uint16_t k : std::initializer_list<uint16_t>{0x1E61, 0x3062, 0x0E08, 0x2E63, 0x3B00, 0x1C0D}) pc::key_stuff(k);
     char buf[16];
     uint16_t got = 0;
     ASSERT_EQ(dos_read(0, buf, 2, got), 0);

@@ -1,7 +1,7 @@
 #include "pc/multiplex.h"
 
-#include "pc/host/backend.h"
 #include "pc/dos/dos_clock.h"
+#include "pc/host/backend.h"
 #include "pc_fixture.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(MultiplexTest, HookedVectorSeesTheCallAndNullVectorIsIgnored) {
 }
 
 TEST_F(MultiplexTest, NoDesqview) {
-    for (uint16_t ax : {0x101A, 0x1000, 0x1025}) {
+    for (uint16_t ax : std::initializer_list<uint16_t>{0x101A, 0x1000, 0x1025}) {
         Regs r;
         r.ax = ax;
         r.bx = 0x5555;

@@ -415,7 +415,7 @@ TEST_F(VideoTest, PagesAndActivePage) {
 TEST_F(VideoTest, ExtendedModeDriver) {
     // Absent: the calls come back unchanged.
     boot_adapter(Adapter::VGA);
-    for (uint16_t ax : {0xCC00, 0xCD04, 0xCC01}) {
+    for (uint16_t ax : std::initializer_list<uint16_t>{0xCC00, 0xCD04, 0xCC01}) {
         Regs r;
         r.ax = ax;
         r.cx = 0x1111;

@@ -9,15 +9,16 @@
 #include <iterator>
 #include <string>
 
-#include "pc/host/backend.h"
-#include "pc/dos/dos_files.h"
-#include "pc/interrupts.h"
+#include "config/archivers.h"
+#include "config/compression.h"
 #include "pc/clib/runtime.h"
+#include "pc/dos/dos_files.h"
+#include "pc/host/backend.h"
+#include "pc/interrupts.h"
 #include "pc_fixture.h"
-#include "startup/archivers.h"
-#include "startup/compression.h"
 #include "startup/startup.h"
 #include "ui/paths.h"
+#include "ui/strings.h"
 #include "ui/video_state.h"
 
 namespace {

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "config/config_block.h"
 #include "key_script.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/multiplex.h"
-#include "startup/config_block.h"
 #include "ui/cursor.h"
 #include "ui/edit_field.h"
 #include "ui/multitask.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "config/config_block.h"
 #include "fake_mouse.h"
 #include "key_script.h"
 #include "pc/dos/dos_memory.h"
-#include "startup/config_block.h"
 #include "startup/startup.h"
 #include "ui/cursor.h"
 #include "ui/video_state.h"

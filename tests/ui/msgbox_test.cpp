@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "pc/host/backend.h"
-#include "pc/dos/dos_clock.h"
+#include "config/archivers.h"
+#include "config/config_block.h"
 #include "pc/bios/keyboard.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/host/backend.h"
 #include "screen_fixture.h"
-#include "startup/archivers.h"
-#include "startup/config_block.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/kbd.h"

@@ -6,11 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "pc/host/backend.h"
+#include "config/config_block.h"
+#include "exec/screen_store.h"
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
+#include "pc/host/backend.h"
 #include "screen_fixture.h"
-#include "startup/config_block.h"
 #include "ui/cursor.h"
 
 namespace {
@@ -173,7 +174,7 @@ TEST_F(ScreenOutputTest, SaveAndRestoreARectangle) {
     std::string before = snapshot();
     std::vector<uint8_t> buf(scr_rect_bytes(3, 4, 6, 10));
     ASSERT_EQ(buf.size(), 4u * 7u * 2u);
-    ASSERT_EQ(scr_save(0, 3, 4, 6, 10, buf.data()), 0);
+    scr_get_rect(3, 4, 6, 10, buf.data());
     // Row by row, character then attribute.
     EXPECT_EQ(buf[0], ch(3, 4));
     EXPECT_EQ(buf[1], attr(3, 4));
@@ -181,7 +182,7 @@ TEST_F(ScreenOutputTest, SaveAndRestoreARectangle) {
     EXPECT_EQ(buf.back(), attr(6, 10));
 
     scr_clear(0x07);
-    ASSERT_EQ(scr_restore(0, 3, 4, 6, 10, buf.data()), 0);
+    scr_put_rect(3, 4, 6, 10, buf.data());
     std::string after = snapshot();
     for (int r = 0; r < video_state.rows; ++r)
         for (int c = 0; c < 80; ++c) {
@@ -192,9 +193,10 @@ TEST_F(ScreenOutputTest, SaveAndRestoreARectangle) {
         }
 }
 
+// The screen store's XMS move of the whole screen, without a driver.
 TEST_F(ScreenOutputTest, AFailedXmsMoveIsReportedAndAKeyAwaited) {
     pc::key_stuff(0x1C0D);
-    EXPECT_NE(scr_save(7, 0, 0, 24, 79, nullptr, 8000), 0);
+    EXPECT_NE(screen_xms_move(true, 7, 8000), 0);
     EXPECT_NE(pc::headless()->console_output.find("move xms error="), std::string::npos);
     EXPECT_EQ(pc::keys_waiting(), 0);
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/memory.h"
-#include "pc/clib/runtime.h"
+#include "config/config_block.h"
 #include "pc/bios/video.h"
+#include "pc/clib/runtime.h"
+#include "pc/memory.h"
 #include "screen_fixture.h"
-#include "startup/config_block.h"
 #include "ui/cursor.h"
 
 namespace {

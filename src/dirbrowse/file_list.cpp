@@ -1,13 +1,13 @@
-#include "browser/file_list.h"
+#include "dirbrowse/file_list.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
 #include "pc/dos/dos_files.h"
 #include "pc/machine.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/format.h"
 #include "ui/paths.h"
 #include "ui/screen.h"

@@ -42,7 +42,7 @@ struct FileTable {
     }
 };
 
-// The two tables start-up allocates (file_table_area of startup/startup.h),
+// The two tables start-up allocates (file_table_area of config/startup_state.h),
 // with the files-per-directory capacity: 0 the main table (the archive
 // browser's directory list), 1 the second table (second file window,
 // tagging lists, file chooser). The count is kept between calls.

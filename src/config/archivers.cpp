@@ -1,11 +1,11 @@
-#include "startup/archivers.h"
+#include "config/archivers.h"
 
 #include <cstring>
 
+#include "config/compression.h"
+#include "config/config_block.h"
+#include "config/startup_state.h"
 #include "pc/machine.h"
-#include "startup/compression.h"
-#include "startup/config.h"
-#include "startup/startup.h"
 
 ArchiverDef CurrentArchiver;
 ArchiverDef SavedArchiver;
@@ -164,13 +164,13 @@ void arc_make_static() {
 }
 
 ArchiverDef& arc_record(int record) {
-    startup_static_data();
+    config_static_data();
     if (record < 0 || record >= ARC_RECORD_COUNT) record = ARC_ZIP;
     return table()[record];
 }
 
 char* arc_expand_path() {
-    startup_static_data();
+    config_static_data();
     return expand_ptr.str();
 }
 

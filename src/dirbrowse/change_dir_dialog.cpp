@@ -1,12 +1,12 @@
-#include "browser/change_dir_dialog.h"
+#include "dirbrowse/change_dir_dialog.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "config/config_block.h"
+#include "config/settings.h"
+#include "config/startup_state.h"
 #include "pc/dos/dos_files.h"
-#include "startup/config.h"
-#include "startup/config_block.h"
-#include "startup/startup.h"
 #include "ui/format.h"
 #include "ui/history.h"
 #include "ui/kbd.h"
@@ -78,7 +78,7 @@ int change_dir_dialog(char* spec) {
     if (!first_spec[0]) copy_text(first_spec, sizeof first_spec, startup_spec);
     int rows = std::clamp<int>(video_state.rows, 1, 50);
     uint8_t saved[50 * 160];
-    scr_save(0, 0, 0, rows - 1, 79, saved);
+    scr_get_rect(0, 0, rows - 1, 79, saved);
     int colour = cfg().dialog_colour;
     win_open(7, 5, 9, 76, colour, colour, video_state.win_style_base + WIN_FRAME,
              "ENTER DRIVE:\\PATH\\SPEC TO SWITCH TO:", "PRESS F10 for original, F9 for list, ESC to cancel");
@@ -106,7 +106,7 @@ int change_dir_dialog(char* spec) {
         if (text[0] && text[1] == ':') copy_text(probe, sizeof probe, text);
         else buf_format(probe, sizeof probe, "%c:", spec[0] && spec[1] == ':' ? spec[0] : 'A' + dos_get_drive());
         char done[kSpecBytes];
-        if (!startup_probe_drive(probe) || change_dir_complete(text, probe[0], done)) {
+        if (!probe_drive(probe) || change_dir_complete(text, probe[0], done)) {
             result = -1;
             break;
         }
@@ -114,6 +114,6 @@ int change_dir_dialog(char* spec) {
         result = 3;
         break;
     }
-    scr_restore(0, 0, 0, rows - 1, 79, saved);
+    scr_put_rect(0, 0, rows - 1, 79, saved);
     return result;
 }

@@ -240,5 +240,18 @@ static_assert(offsetof(ConfigBlock, clean_description) == 1753);
 static_assert(offsetof(ConfigBlock, closing_marker) == 1754);
 
 // The block in memory (in TRUX's data segment, so the archiver definitions
-// can point into it). Holds the built-in defaults until a file is loaded.
+// can point into it). Holds the built-in defaults until a file is loaded
+// (startup/config.h loads, checks and repairs it).
 ConfigBlock& cfg();
+
+// The built-in defaults, byte for byte as a shipped trux.cfg would hold them.
+const ConfigBlock& cfg_default_image();
+
+// Makes the configuration's records in TRUX's data segment (the block with
+// the default image, the archiver strings and table, the compression lists)
+// when the current boot has none yet. cfg() calls it.
+void config_static_data();
+
+// Writes cfg() to "trux.cfg" in the current directory (created or
+// truncated). 0 on success, 1 when the file cannot be created.
+int cfg_save();

@@ -1,4 +1,4 @@
-#include "browser/file_list.h"
+#include "dirbrowse/file_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "list_fixture.h"
+#include "browser/list_fixture.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_memory.h"
 #include "ui/format.h"

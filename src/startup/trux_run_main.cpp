@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "config/config_block.h"
 #include "exec/run_program.h"
-#include "pc/host/backend.h"
 #include "pc/bios/keyboard.h"
-#include "pc/machine.h"
 #include "pc/clib/runtime.h"
-#include "startup/config_block.h"
+#include "pc/host/backend.h"
+#include "pc/machine.h"
 #include "startup/startup.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"

@@ -1,9 +1,9 @@
-#include "startup/compression.h"
+#include "config/compression.h"
 
 #include <cstring>
 
+#include "config/config_block.h"
 #include "pc/machine.h"
-#include "startup/config.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ void cmp_make_static() {
 }
 
 FarPtr cmp_list(CmpKind kind) {
-    startup_static_data();
+    config_static_data();
     return lists[kind];
 }
 
@@ -122,7 +122,7 @@ int cmp_count(CmpKind kind) {
 }
 
 char* cmp_switch(CmpKind kind) {
-    startup_static_data();
+    config_static_data();
     return switches[kind].str();
 }
 
@@ -144,7 +144,7 @@ void cmp_select(CmpKind kind, int index) {
 }
 
 void cmp_use_zip_list(ZipList which) {
-    startup_static_data();
+    config_static_data();
     fill_zip(which);
 }
 
@@ -166,7 +166,7 @@ void cmp_apply_config() {
 }
 
 void cmp_build_target_types() {
-    startup_static_data();
+    config_static_data();
     ConfigBlock& c = cfg();
     const char* programs[kTargetTypes] = {c.pkzip_program, c.pkunpak_program, c.arj_program, c.hap_program,
                                           c.lha_program,   c.pak_program,     c.sqz_program, c.uc_program,
@@ -186,7 +186,7 @@ void cmp_build_target_types() {
 }
 
 FarPtr target_type_list() {
-    startup_static_data();
+    config_static_data();
     return targets;
 }
 
