@@ -18,8 +18,9 @@ constexpr std::array<uint32_t, 256> kTable = make_table();
 
 }  // namespace
 
-uint32_t crc32_of(const uint8_t* data, size_t n) {
-    uint32_t c = 0xFFFFFFFFu;
-    while (n--) c = kTable[(c ^ *data++) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+uint32_t crc32_add(uint32_t crc, const uint8_t* data, size_t n) {
+    while (n--) crc = kTable[(crc ^ *data++) & 0xFF] ^ (crc >> 8);
+    return crc;
 }
+
+uint32_t crc32_of(const uint8_t* data, size_t n) { return crc32_add(kCrc32Start, data, n) ^ 0xFFFFFFFFu; }

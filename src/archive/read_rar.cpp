@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "archive/crc32.h"
 #include "archive/identify.h"
 #include "archive/reader_start.h"
 
@@ -49,6 +50,8 @@ const uint8_t kRarMarker[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x00};
 constexpr size_t kRarStartBytes = 5;
 const uint8_t kRar5Marker[] = {'R', 'a', 'r', '!', 0x1A, 0x07, 0x01};
 
+constexpr uint8_t kRarArchiveHeader = 0x73;
+constexpr uint16_t kArchiveHeaderSize = 13;   // the block header and 6 reserved bytes
 constexpr uint8_t kRarFileBlock = 0x74;
 constexpr uint16_t kRarLongBlock = 0x8000;      // a 4-byte added size follows the header
 constexpr uint16_t kRarEncrypted = 0x0004;
@@ -60,6 +63,10 @@ constexpr uint16_t kFileBlockFixed = sizeof(RarBlock) + sizeof(RarFile);
 // The reader buffer: read-ahead first, then the member path.
 constexpr uint16_t kReadAhead = 4096;
 constexpr uint16_t kPathRoom = kReaderBufferSize - kReadAhead;
+
+// How far the search for a self-extractor's archive reaches: the stubs of
+// today's self-extractors are some hundred KB.
+constexpr uint32_t kWideSearchRange = 2u << 20;
 
 uint32_t clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
@@ -173,11 +180,60 @@ bool rar_search(const char* path, SearchHit& hit) {
     return true;
 }
 
+// Whether a valid archive header follows the marker at `at`: its type, a
+// size that holds at least its fixed fields, and a header CRC (the low half
+// of the CRC-32 of the header from its type byte on) that fits.
+bool archive_header_follows(ReaderFile& f, uint32_t at) {
+    uint8_t head[sizeof(RarBlock)];
+    if (!reader_seek(f, int64_t(at) + sizeof kRarMarker) || !reader_read_all(f, head, sizeof head)) return false;
+    RarBlock b;
+    std::memcpy(&b, head, sizeof b);
+    if (b.type != kRarArchiveHeader || b.size < kArchiveHeaderSize) return false;
+    uint32_t crc = crc32_add(kCrc32Start, head + offsetof(RarBlock, type), sizeof head - offsetof(RarBlock, type));
+    uint8_t piece[256];
+    for (uint32_t left = uint32_t(b.size) - uint32_t(sizeof head); left > 0;) {
+        uint16_t n = static_cast<uint16_t>(left < sizeof piece ? left : sizeof piece);
+        if (!reader_read_all(f, piece, n)) return false;
+        crc = crc32_add(crc, piece, n);
+        left -= n;
+    }
+    return static_cast<uint16_t>(crc ^ 0xFFFFFFFFu) == b.crc;
+}
+
+// A self-extractor whose stub is larger than the first search covers: the
+// first marker, within the stub sizes known, that a valid archive header
+// follows.
+bool rar_wide_search(const char* path, SearchHit& hit) {
+    ReaderFile f;
+    if (!reader_open_archive(f, path, kReadAhead)) return false;
+    uint32_t end = f.length < kWideSearchRange ? f.length : kWideSearchRange;
+    // Blocks that overlap by the marker's length less one, so that a marker
+    // across a block boundary is seen.
+    constexpr uint32_t kStep = 4096;
+    uint8_t block[kStep + sizeof kRarMarker - 1];
+    bool found = false;
+    for (uint32_t pos = 0; pos < end && !found; pos += kStep) {
+        if (!reader_seek(f, pos)) break;
+        uint16_t got = reader_read(f, block, sizeof block);
+        for (uint32_t i = 0; i < kStep && i + sizeof kRarMarker <= got && pos + i < end; ++i) {
+            if (block[i] == kRarMarker[0] && std::memcmp(block + i, kRarMarker, sizeof kRarMarker) == 0 &&
+                archive_header_follows(f, pos + i)) {
+                hit.offset = pos + i;
+                found = true;
+                break;
+            }
+        }
+    }
+    reader_close(f);
+    if (found) hit.sfx_row = hit.name_row = kSfxRowRar;
+    return found;
+}
+
 const char* const kMethodNames[] = {"STORED", "FASTEST", "FAST", "NORMAL", "GOOD", "BEST",
                                     " ",      " ",       " ",    " ",      " "};
 
 }  // namespace
 
 const ArchiveFormat format_rar = {
-    KIND_RAR, "RAR", "", rar_bid, nullptr, rar_search, nullptr, read_rar, kMethodNames, 11,
+    KIND_RAR, "RAR", "", rar_bid, nullptr, rar_search, rar_wide_search, read_rar, kMethodNames, 11,
 };

@@ -18,6 +18,16 @@ const uint8_t kCentralSig[4] = {'P', 'K', 1, 2};
 const uint8_t kLocalSig[4] = {'P', 'K', 3, 4};
 const uint8_t kEndSig[4] = {'P', 'K', 5, 6};
 const uint8_t kSpanningSig[4] = {'P', 'K', 7, 8};
+const uint8_t kZip64EndSig[4] = {'P', 'K', 6, 6};
+const uint8_t kZip64LocatorSig[4] = {'P', 'K', 6, 7};
+
+// A 32-bit size or offset, or a 16-bit count, that holds all ones has its
+// real value in the ZIP64 records.
+constexpr uint32_t kAllOnes32 = 0xFFFFFFFFu;
+constexpr uint16_t kAllOnes16 = 0xFFFF;
+// Extra field blocks.
+constexpr uint16_t kExtraZip64 = 0x0001;          // the 64-bit sizes and offset
+constexpr uint16_t kExtraAuthenticity = 0x0007;   // PKWARE's authenticity verification
 
 constexpr int kMaxName = 150;
 
@@ -35,6 +45,34 @@ struct EndRecord {
     le16 comment_length;
 };
 static_assert(sizeof(EndRecord) == 18);
+
+struct le64 {
+    le32 low, high;
+    uint64_t value() const { return uint64_t(uint32_t(low)) | (uint64_t(uint32_t(high)) << 32); }
+};
+
+// The ZIP64 end record after its signature, up to its extensible data, and
+// the locator that stands just before the end record.
+struct Zip64EndRecord {
+    le64 record_size;   // of what follows this field
+    le16 version_made;
+    le16 version_needed;
+    le32 disk;
+    le32 directory_disk;
+    le64 entries_here;
+    le64 entries;
+    le64 directory_size;
+    le64 directory_offset;
+};
+static_assert(sizeof(Zip64EndRecord) == 52);
+
+struct Zip64Locator {
+    uint8_t signature[4];
+    le32 end_disk;
+    le64 end_offset;
+    le32 disks;
+};
+static_assert(sizeof(Zip64Locator) == 20);
 
 struct CentralHeader {
     le16 version_made;
@@ -148,23 +186,128 @@ int64_t find_end_record(uint16_t handle, uint32_t length) {
     }
 }
 
+uint32_t clamp32(uint64_t v) { return v > kAllOnes32 ? kAllOnes32 : static_cast<uint32_t>(v); }
+
+// What the end of a central directory says: where the end record is, where
+// the directory ends (at the ZIP64 end record when there is one, else at
+// the end record), and the directory's entries, size and offset.
+struct DirectoryEnd {
+    uint32_t end_record = 0;
+    uint32_t directory_end = 0;
+    uint64_t entries = 0;
+    uint64_t directory_size = 0;
+    uint64_t directory_offset = 0;
+    uint16_t comment_length = 0;
+};
+
+// The ZIP64 end record that the locator before the end record points at;
+// behind a self-extractor whose offsets were not adjusted, the one that
+// stands right before the locator. False when there is none.
+bool read_zip64_end(ReaderFile& f, DirectoryEnd& e) {
+    Zip64Locator loc;
+    if (e.end_record < sizeof loc || !reader_seek(f, e.end_record - sizeof loc) ||
+        !reader_read_all(f, &loc, sizeof loc) || !same4(loc.signature, kZip64LocatorSig))
+        return false;
+    uint64_t pointed = loc.end_offset.value();
+    int64_t before_locator = int64_t(e.end_record) - int64_t(sizeof loc) - 4 - int64_t(sizeof(Zip64EndRecord));
+    const int64_t candidates[] = {pointed <= 0x7FFFFFFF ? int64_t(pointed) : -1, before_locator};
+    for (int64_t at : candidates) {
+        if (at < 0) continue;
+        uint8_t sig[4];
+        Zip64EndRecord z;
+        if (!reader_seek(f, at) || !reader_read_all(f, sig, 4) || !same4(sig, kZip64EndSig) ||
+            !reader_read_all(f, &z, sizeof z))
+            continue;
+        e.directory_end = static_cast<uint32_t>(at);
+        e.entries = z.entries.value();
+        e.directory_size = z.directory_size.value();
+        e.directory_offset = z.directory_offset.value();
+        return true;
+    }
+    return false;
+}
+
+// Finds the end record and, when its fields hold all ones, the ZIP64 end
+// record. False when there is no end record.
+bool find_directory_end(ReaderFile& f, DirectoryEnd& e) {
+    int64_t end = find_end_record(f.handle, f.length);
+    uint8_t sig[4];
+    EndRecord rec;
+    if (end < 0 || !reader_seek(f, end) || !reader_read_all(f, sig, 4) || !same4(sig, kEndSig) ||
+        !reader_read_all(f, &rec, sizeof rec))
+        return false;
+    e = DirectoryEnd{};
+    e.end_record = e.directory_end = static_cast<uint32_t>(end);
+    e.entries = rec.entries;
+    e.directory_size = rec.directory_size;
+    e.directory_offset = rec.directory_offset;
+    e.comment_length = rec.comment_length;
+    if (rec.entries == kAllOnes16 || rec.directory_size == kAllOnes32 || rec.directory_offset == kAllOnes32)
+        read_zip64_end(f, e);
+    return true;
+}
+
+// Which fields of a header hold all ones, and their values from the ZIP64
+// block of the extra field, which holds them in this order.
+struct Zip64Values {
+    bool want_expanded = false, want_packed = false, want_offset = false;
+    uint64_t expanded = 0, packed = 0, offset = 0;
+    bool found = false;
+};
+
+// Reads the extra field of `length` bytes at the current position, taking
+// the wanted ZIP64 values; `first_id` becomes the ID of its first block (0
+// when it has none). False on a short read.
+bool read_extra_field(ReaderFile& f, uint16_t length, Zip64Values& v, uint16_t& first_id) {
+    first_id = 0;
+    uint32_t left = length;
+    bool first = true;
+    while (left >= 4) {
+        le16 head[2];
+        if (!reader_read_all(f, head, sizeof head)) return false;
+        left -= 4;
+        uint16_t id = head[0];
+        uint32_t size = head[1] < left ? uint32_t(head[1]) : left;
+        if (first) first_id = id;
+        first = false;
+        uint32_t used = 0;
+        if (id == kExtraZip64 && !v.found) {
+            v.found = true;
+            uint8_t data[24];
+            uint32_t n = size < sizeof data ? size : uint32_t(sizeof data);
+            if (!reader_read_all(f, data, static_cast<uint16_t>(n))) return false;
+            used = n;
+            uint32_t at = 0;
+            auto take = [&](bool wanted, uint64_t& out) {
+                if (!wanted || at + 8 > n) return;
+                out = 0;
+                for (int i = 7; i >= 0; --i) out = (out << 8) | data[at + static_cast<uint32_t>(i)];
+                at += 8;
+            };
+            take(v.want_expanded, v.expanded);
+            take(v.want_packed, v.packed);
+            take(v.want_offset, v.offset);
+        }
+        if (!reader_skip(f, size - used)) return false;
+        left -= size;
+    }
+    return left == 0 || reader_skip(f, left);
+}
+
 }  // namespace
 
 int read_zip(const char* path, uint32_t /*offset*/) {
     if (!reader_start(zip_file, path)) return READ_STRUCTURE;
 
-    int64_t end = find_end_record(zip_file.handle, zip_file.length);
-    if (end < 0) return finish(READ_SEEK);
+    DirectoryEnd e;
+    if (!find_directory_end(zip_file, e)) return finish(READ_SEEK);
+    if (e.directory_offset > archive_length) return finish(READ_SEEK);
     uint8_t sig[4];
-    EndRecord rec;
-    if (!reader_seek(zip_file, end) || !reader_read_all(zip_file, sig, 4) || !same4(sig, kEndSig) ||
-        !reader_read_all(zip_file, &rec, sizeof rec))
+    if (!reader_seek(zip_file, static_cast<int64_t>(e.directory_offset)) || !reader_read_all(zip_file, sig, 4))
         return finish(READ_SEEK);
-    if (rec.directory_offset > archive_length) return finish(READ_SEEK);
-    if (!reader_seek(zip_file, rec.directory_offset) || !reader_read_all(zip_file, sig, 4)) return finish(READ_SEEK);
     // An archive without members has its end record where the directory
     // would start.
-    if (!same4(sig, kCentralSig) && !same4(sig, kEndSig)) return finish(READ_SEEK);
+    if (!same4(sig, kCentralSig) && !same4(sig, kEndSig) && !same4(sig, kZip64EndSig)) return finish(READ_SEEK);
 
     bool first_intern = true;
     while (same4(sig, kCentralSig)) {
@@ -184,6 +327,9 @@ int read_zip(const char* path, uint32_t /*offset*/) {
         if (name_length > kMaxName) return finish(READ_SEEK);
         MemberRecord fields = zip_fields(h->flags, h->method, h->time, h->date, h->packed_size, h->expanded_size);
         if (h->external_attributes & ATTR_VOLUME) fields.flags = static_cast<uint16_t>(fields.flags | MEMBER_VOLUME_LABEL);
+        Zip64Values z64;
+        z64.want_expanded = h->expanded_size == kAllOnes32;
+        z64.want_packed = h->packed_size == kAllOnes32;
         char own_name[kMaxName];
         const char* name = reinterpret_cast<const char*>(reader_view(zip_file, name_length));
         if (!name) {
@@ -191,20 +337,48 @@ int read_zip(const char* path, uint32_t /*offset*/) {
                 return finish(READ_SEEK);
             name = own_name;
         }
+        // Sizes that hold all ones are in the extra field, which is then
+        // read before the member is stored (its name kept aside, as the
+        // reads may load the buffer anew).
+        uint16_t first_extra = 0;
+        bool extra_read = false;
+        if ((z64.want_expanded || z64.want_packed) && extra_length != 0) {
+            if (name != own_name) {
+                std::memcpy(own_name, name, name_length);
+                name = own_name;
+            }
+            if (!read_extra_field(zip_file, extra_length, z64, first_extra)) return finish(READ_SEEK);
+            extra_read = true;
+            if (z64.want_expanded && z64.found) fields.expanded_size = clamp32(z64.expanded);
+            if (z64.want_packed && z64.found) fields.packed_size = clamp32(z64.packed);
+        }
         int r = append_zip_member(name, name_length, fields, first_intern);
         if (r == READ_DIR_FULL) return finish(READ_DIR_FULL);
         if (r == 1) return finish(READ_OK);
         int64_t skip = comment_length;
-        if (extra_length != 0) {
+        if (extra_length != 0 && !extra_read) {
             uint8_t id[2];
             if (!reader_read_all(zip_file, id, 2)) return finish(READ_SEEK);
-            if (id[0] == 0x07 && id[1] == 0x00) archive_notice = 1;   // authenticity verification block
+            first_extra = static_cast<uint16_t>(id[0] | (id[1] << 8));
             skip += extra_length - 2;
         }
+        if (extra_length != 0 && first_extra == kExtraAuthenticity) archive_notice = 1;
         if (!reader_skip(zip_file, skip)) return finish(READ_SEEK);
         if (!reader_read_all(zip_file, sig, 4)) return finish(READ_SEEK);
     }
+    // Between the directory and the end record of a ZIP64 archive: the
+    // ZIP64 end record and its locator.
+    if (same4(sig, kZip64EndSig)) {
+        le64 size;
+        if (!reader_read_all(zip_file, &size, sizeof size) || size.value() > archive_length ||
+            !reader_skip(zip_file, static_cast<int64_t>(size.value())) || !reader_read_all(zip_file, sig, 4))
+            return finish(READ_SEEK);
+        if (same4(sig, kZip64LocatorSig) &&
+            (!reader_skip(zip_file, sizeof(Zip64Locator) - 4) || !reader_read_all(zip_file, sig, 4)))
+            return finish(READ_SEEK);
+    }
     if (!same4(sig, kEndSig)) return finish(READ_SEEK);
+    EndRecord rec;
     if (!reader_read_all(zip_file, &rec, sizeof rec)) return finish(READ_SEEK);
     if (rec.comment_length <= 256) {
         char text[257];
@@ -333,6 +507,7 @@ int read_zip_backup(const char* path, uint32_t /*offset*/) {
 
     bool first_intern = true;
     bool descriptor_follows = false;
+    int descriptor_size = 12;
     for (;;) {
         // A volume that ends exactly after a member's data: its successor
         // holds the next header.
@@ -342,9 +517,10 @@ int read_zip_backup(const char* path, uint32_t /*offset*/) {
         if (!reader_read_all(zip_file, sig, 4)) return finish(READ_SEEK);
         remaining -= 4;
         if (same4(sig, kSpanningSig) && descriptor_follows) {
-            // The data descriptor of the member before: CRC and two sizes.
+            // The data descriptor of the member before: CRC and two sizes
+            // (of 8 bytes each for a ZIP64 member).
             descriptor_follows = false;
-            if (int r = skip_bytes(12)) return finish(r);
+            if (int r = skip_bytes(descriptor_size)) return finish(r);
             continue;
         }
         descriptor_follows = false;
@@ -360,6 +536,23 @@ int read_zip_backup(const char* path, uint32_t /*offset*/) {
         remaining -= h.name_length;
         int64_t skip = static_cast<int64_t>(h.packed_size) + h.extra_length;
         MemberRecord fields = zip_fields(h.flags, h.method, h.time, h.date, h.packed_size, h.expanded_size);
+        // Sizes that hold all ones are in the extra field's ZIP64 block.
+        Zip64Values z64;
+        z64.want_expanded = h.expanded_size == kAllOnes32;
+        z64.want_packed = h.packed_size == kAllOnes32;
+        if ((z64.want_expanded || z64.want_packed) && h.extra_length != 0) {
+            uint16_t first_extra;
+            if (!read_extra_field(zip_file, h.extra_length, z64, first_extra)) return finish(READ_SEEK);
+            remaining -= h.extra_length;
+            if (z64.want_expanded && z64.found) fields.expanded_size = clamp32(z64.expanded);
+            if (z64.want_packed && z64.found) {
+                fields.packed_size = clamp32(z64.packed);
+                skip = static_cast<int64_t>(z64.packed & 0x7FFFFFFFFFFFFFFF);
+            } else {
+                skip = h.packed_size;
+            }
+        }
+        descriptor_size = z64.found ? 20 : 12;
         int r = append_zip_member(name, h.name_length, fields, first_intern);
         if (r == READ_DIR_FULL) return finish(READ_DIR_FULL);
         if (r == 1) return finish(READ_OK);
@@ -409,13 +602,66 @@ bool zip_search(const char* path, SearchHit& hit) {
     return file_starts_with(path, kEndSig);
 }
 
+// Where the archive starts in a file that ends with a ZIP directory: the
+// directory lies just before the end record (or the ZIP64 end record), so
+// the difference between where it is and the offset the end record gives
+// is the length of what stands in front of an archive whose offsets were
+// not adjusted (0 when they were). The first member's local header must be
+// where the directory says, counted the same way. False when the end of the
+// file is no such directory.
+bool locate_archive(ReaderFile& f, uint32_t& start) {
+    DirectoryEnd e;
+    if (!find_directory_end(f, e) || e.directory_size > e.directory_end) return false;
+    uint64_t where = e.directory_end - e.directory_size;
+    if (e.directory_offset > where) return false;
+    uint64_t shift = where - e.directory_offset;
+    if (e.directory_size == 0) {
+        // An archive without members.
+        start = static_cast<uint32_t>(shift);
+        return e.entries == 0;
+    }
+    uint8_t sig[4];
+    CentralHeader h;
+    if (!reader_seek(f, static_cast<int64_t>(where)) || !reader_read_all(f, sig, 4) || !same4(sig, kCentralSig) ||
+        !reader_read_all(f, &h, sizeof h))
+        return false;
+    uint64_t local = h.local_offset;
+    if (h.local_offset == kAllOnes32) {
+        Zip64Values z64;
+        z64.want_expanded = h.expanded_size == kAllOnes32;
+        z64.want_packed = h.packed_size == kAllOnes32;
+        z64.want_offset = true;
+        uint16_t first_extra;
+        if (!reader_skip(f, h.name_length) || !read_extra_field(f, h.extra_length, z64, first_extra) || !z64.found)
+            return false;
+        local = z64.offset;
+    }
+    if (local >= where || shift + local >= where) return false;
+    start = static_cast<uint32_t>(shift + local);
+    return reader_seek(f, start) && reader_read_all(f, sig, 4) && same4(sig, kLocalSig);
+}
+
+// A self-extractor whose stub is too large for the search from the front:
+// found from the directory at the end of the file.
+bool zip_wide_search(const char* path, SearchHit& hit) {
+    ReaderFile f;
+    if (!reader_open_archive(f, path)) return false;
+    uint32_t start = 0;
+    bool found = locate_archive(f, start);
+    reader_close(f);
+    if (!found) return false;
+    hit.offset = start;
+    hit.sfx_row = hit.name_row = start == 0 ? 0 : kSfxRowZip;
+    return true;
+}
+
 const char* const kMethodNames[] = {"STORED", "SHRUNK", "RED-1", "RED-2", "RED-3", "RED-4",
                                     "IMPLOD", " ",      "DEFLAT", " ",    " "};
 
 }  // namespace
 
 const ArchiveFormat format_zip = {
-    KIND_ZIP, "ZIP", "z", zip_bid, nullptr, zip_search, nullptr, read_zip, kMethodNames, 11,
+    KIND_ZIP, "ZIP", "z", zip_bid, nullptr, zip_search, zip_wide_search, read_zip, kMethodNames, 11,
 };
 const ArchiveFormat format_zip_backup = {
     KIND_ZIP_BACKUP, nullptr, "z", zip_backup_bid, split_set_last_part, nullptr, nullptr, read_zip_backup,

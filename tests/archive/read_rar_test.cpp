@@ -122,6 +122,27 @@ TEST_F(RarTest, SelfExtractorIsFoundAndReadFromTheMarker) {
     EXPECT_EQ(table('q'), (std::vector<Listed>{row("IN.TXT", 1, 1, kDate, kTime, "NORMAL"),
                                                row("DIR/TWO.TXT", 2, 2, kDate, kTime, "NORMAL")}));
 
+    // A stub as large as today's: the marker past the first search, found
+    // because a valid archive header follows it. Marker-like bytes before
+    // it, without such a header, are passed over.
+    std::string big = "MZ" + noise(40000) + kRarMarker + noise(30) + kRarMarker + rar_block(0x73, 0, "123456").substr(0, 12) +
+                      "x" + noise(60000);
+    big.resize(99500, '\x90');
+    put_file("big.exe", big + archive);
+    EXPECT_EQ(read("big.exe", &kind), READ_OK);
+    EXPECT_EQ(kind, 'q');
+    EXPECT_EQ(data_offset, big.size());
+    EXPECT_EQ(sfx_row, kSfxRowRar);
+    EXPECT_STREQ(sfx_name, "[RAR      ]");
+    EXPECT_EQ(members.count(), 2);
+    // A header with a wrong CRC is no archive header.
+    std::string bad = archive;
+    bad[7] ^= 0x55;
+    put_file("bad.exe", big + bad);
+    EXPECT_EQ(identify("bad.exe"), KIND_UNKNOWN);
+    put_file("marker.exe", big);
+    EXPECT_EQ(identify("marker.exe"), KIND_UNKNOWN);
+
     // lsar, which knows the format, sees the same members in the plain file,
     // having stepped over the comment the same way.
     put_file("plain.rar", archive);

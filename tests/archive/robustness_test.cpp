@@ -55,11 +55,12 @@ TEST_F(RobustnessTest, DamagedRealArchives) {
     make_tree("in", {{"readme.txt", text_lines(20)}, {"docs/guide.txt", text_lines(30)}, {"data.bin", noise(300)}});
     must("in", "zip -q -r ../plain.zip .");
     must("in", "zip -q -r -P pw - . | cat > ../crypt.zip");
+    must("in", "zip -q -fz -r ../zip64.zip .");
     must("in", "arj a -r -y -m1 ../a.arj >/dev/null");
     must("in", "arj a -r -y -gpw -m4 ../g.arj >/dev/null");
     put_file("backup.bin", std::string("PK\7\x08", 4) +
                                zip_archive({zip_entry("A.TXT", noise(200)), zip_entry("D/B.TXT", "b")}));
-    for (const char* f : {"plain.zip", "crypt.zip", "a.arj", "g.arj", "backup.bin"}) {
+    for (const char* f : {"plain.zip", "crypt.zip", "zip64.zip", "a.arj", "g.arj", "backup.bin"}) {
         torture(read_file(f), f, 400);
         if (HasFatalFailure()) return;
     }

@@ -261,6 +261,146 @@ TEST_F(ZipTest, TableLimitMaskAndDirectorySlots) {
     EXPECT_STREQ(members[0].dir_name.str(), "SUB");
 }
 
+// ---- ZIP64 records ----
+
+TEST_F(ZipTest, Zip64ArchivesListAsZipinfoListsThem) {
+    make_inputs();
+    // zip -fz puts all ones in the sizes and offsets and the real values in
+    // the ZIP64 extra blocks and end record.
+    must("in", "zip -q -fz -r ../z64.zip .");
+    std::string bytes = read_file("z64.zip");
+    ASSERT_NE(bytes.find("PK\6\6"), std::string::npos);
+    expect_as_zipinfo("z64.zip");
+    EXPECT_EQ(members.count(), 4);
+    // Python's zipfile, the ZIP64 form forced, one small member and one of
+    // a few MB.
+    must(".", "python3 -c 'import zipfile\n"
+              "with zipfile.ZipFile(\"py64.zip\", \"w\", zipfile.ZIP_DEFLATED) as z:\n"
+              "    with z.open(\"small.txt\", \"w\", force_zip64=True) as f: f.write(b\"hello\")\n"
+              "    with z.open(\"dir/big.bin\", \"w\", force_zip64=True) as f: f.write(bytes(range(256)) * 12000)\n'");
+    expect_as_zipinfo("py64.zip");
+    auto t = table('z');
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_EQ(t[0].expanded, 5u);
+    EXPECT_EQ(t[1].expanded, 3072000u);
+    // A split set made that way has the ZIP64 blocks in its local headers.
+    make_tree("big", {{"noise.bin", noise(150000)}, {"x.txt", "x"}});
+    must("big", "zip -q -fz -r -s 64k ../s64.zip .");
+    ASSERT_TRUE(std::filesystem::exists(host("s64.z02")));
+    int kind = 0;
+    EXPECT_EQ(read("s64.z01", &kind), READ_OK);
+    EXPECT_EQ(kind, 'x');
+    EXPECT_EQ(table('x'), zipinfo("s64.zip"));
+}
+
+TEST_F(ZipTest, Zip64FieldsOfEveryWidth) {
+    // A member of 5 GB (shown as the largest DOS size), one whose sizes and
+    // local offset all come from its extra block, and an ordinary one.
+    auto zip64_block = [](std::initializer_list<uint64_t> values) {
+        std::string d;
+        for (uint64_t v : values) d += le32s(static_cast<uint32_t>(v)) + le32s(static_cast<uint32_t>(v >> 32));
+        return le16s(1) + le16s(static_cast<uint16_t>(d.size())) + d;
+    };
+    ZipEntry huge = zip_entry("HUGE.ISO", "h");
+    ZipEntry small = zip_entry("SMALL.TXT", "hello");
+    ZipEntry plain = zip_entry("PLAIN.TXT", "abc");
+    std::string locals = zip_local(huge) + zip_local(small);
+    uint32_t plain_offset = static_cast<uint32_t>(locals.size());
+    locals += zip_local(plain);
+    auto all_ones = [](std::string central) {
+        central.replace(20, 8, std::string(8, '\xff'));   // both sizes
+        return central;
+    };
+    // An extra block of another kind first: the ZIP64 block is looked for.
+    std::string huge_extra = le16s(0x5455) + le16s(1) + "x" + zip64_block({5ull << 30, 1});
+    std::string central = all_ones(zip_central(huge, 0)).replace(30, 2, le16s(static_cast<uint16_t>(huge_extra.size()))) + huge_extra;
+    // Local offset too.
+    ZipEntry s2 = small;
+    s2.extra = zip64_block({5, 5, zip_local(huge).size()});
+    std::string c2 = all_ones(zip_central(s2, 0));
+    c2.replace(42, 4, std::string(4, '\xff'));
+    central += c2 + zip_central(plain, plain_offset);
+    std::string end64 = std::string("PK\6\6") + le32s(44) + le32s(0) + le16s(45) + le16s(45) + le32s(0) + le32s(0) +
+                        le32s(3) + le32s(0) + le32s(3) + le32s(0) + le32s(static_cast<uint32_t>(central.size())) +
+                        le32s(0) + le32s(static_cast<uint32_t>(locals.size())) + le32s(0);
+    std::string locator = std::string("PK\6\7") + le32s(0) + le32s(static_cast<uint32_t>(locals.size() + central.size())) +
+                          le32s(0) + le32s(1);
+    std::string end = std::string("PK\5\6") + le16s(0) + le16s(0) + le16s(0xFFFF) + le16s(0xFFFF) +
+                      le32s(0xFFFFFFFF) + le32s(0xFFFFFFFF) + le16s(0);
+    put_file("w.zip", locals + central + end64 + locator + end);
+    EXPECT_EQ(read("w.zip"), READ_OK);
+    auto t = table('z');
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[0].expanded, 0xFFFFFFFFu);
+    EXPECT_EQ(t[0].packed, 1u);
+    EXPECT_EQ(t[1].expanded, 5u);
+    EXPECT_EQ(t[1].packed, 5u);
+    EXPECT_EQ(t[2].path, "PLAIN.TXT");
+    EXPECT_EQ(t[2].expanded, 3u);
+    // Without its ZIP64 records the end record's all-ones offset lies
+    // beyond the file.
+    put_file("n.zip", locals + central + end);
+    EXPECT_EQ(read("n.zip"), READ_SEEK);
+}
+
+TEST_F(ZipTest, Zip64ArchiveOf70000Members) {
+    must(".", "python3 -c 'import zipfile\n"
+              "with zipfile.ZipFile(\"many.zip\", \"w\") as z:\n"
+              "    for i in range(70000): z.writestr(\"D%d/F%d.TXT\" % (i // 5000, i), \"\")\n'");
+    std::string bytes = read_file("many.zip");
+    ASSERT_NE(bytes.find("PK\6\6"), std::string::npos);
+    // The first members up to the table's limit.
+    EXPECT_EQ(read("many.zip"), READ_OK);
+    EXPECT_EQ(members.count(), member_capacity() - 1);
+    EXPECT_EQ(members.table_full, 1);
+    EXPECT_EQ(table('z')[0].path, "D0/F0.TXT");
+    // The whole directory walked (the mask lets nothing in) to its ZIP64
+    // end record and the end record after it.
+    std::strcpy(file_mask, "*.NO");
+    EXPECT_EQ(read("many.zip"), READ_OK);
+    EXPECT_EQ(members.count(), 0);
+    file_mask[0] = 0;
+}
+
+// ---- self-extractors with a large stub ----
+
+TEST_F(ZipTest, SelfExtractorWithTheUnzipsfxStub) {
+    make_inputs();
+    std::string stub_path = must(".", "command -v unzipsfx");
+    while (!stub_path.empty() && stub_path.back() == '\n') stub_path.pop_back();
+    ASSERT_FALSE(stub_path.empty()) << "unzipsfx is not installed (scripts/setup.sh installs unzip)";
+    uint32_t stub = static_cast<uint32_t>(std::filesystem::file_size(stub_path));
+    ASSERT_GT(stub, 50000u);   // beyond the search from the front
+    must("in", "zip -q -r ../a.zip .");
+    must(".", "cat " + shell_quote(stub_path) + " a.zip > a.exe && zip -q -A a.exe");
+    int kind = 0;
+    EXPECT_EQ(read("a.exe", &kind), READ_OK);
+    EXPECT_EQ(kind, 'z');
+    EXPECT_EQ(data_offset, stub);
+    EXPECT_EQ(sfx_row, kSfxRowZip);
+    EXPECT_STREQ(sfx_name, "[ZIP      ]");
+    EXPECT_EQ(table('z'), zipinfo("a.exe"));
+    // With ZIP64 records (which zip -A does not adjust), and offsets not
+    // adjusted: recognised where the archive starts, and read with the
+    // result of any such self-extractor.
+    must("in", "zip -q -fz -r ../b.zip .");
+    must(".", "cat " + shell_quote(stub_path) + " b.zip > b.exe");
+    EXPECT_EQ(read("b.exe", &kind), READ_SEEK);
+    EXPECT_EQ(kind, 'z');
+    EXPECT_EQ(data_offset, stub);
+    must(".", "cat " + shell_quote(stub_path) + " a.zip > raw.exe");
+    EXPECT_EQ(read("raw.exe", &kind), READ_SEEK);
+    EXPECT_EQ(kind, 'z');
+    EXPECT_EQ(data_offset, stub);
+    // A large program with a stray local header signature and no directory
+    // at its end is no archive.
+    put_file("prog.exe", "MZ" + noise(90000) + "PK\3\4" + noise(100) + "PK\5\6" + noise(30));
+    EXPECT_EQ(identify("prog.exe"), KIND_UNKNOWN);
+    // Nor is a file ending in an end record whose directory is not there.
+    put_file("fake.exe", "MZ" + noise(90000) + zip_end(1, 46, 1000, ""));
+    EXPECT_EQ(identify("fake.exe"), KIND_UNKNOWN);
+}
+
 // ---- backup sets on floppies ----
 
 class ZipBackupTest : public ZipTest {
