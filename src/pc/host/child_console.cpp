@@ -226,6 +226,7 @@ void console_clear() {
     if (!headless() && ses.depth > 0) {
         // The terminal is the child's now, in its normal state.
         static const char kClear[] = "\x1b[H\x1b[2J";
+        backend().flush();   // the text before the clear goes first
         if (isatty(STDOUT_FILENO)) {
             ssize_t w = write(STDOUT_FILENO, kClear, sizeof kClear - 1);
             (void)w;   // nothing to do about a terminal that takes no output

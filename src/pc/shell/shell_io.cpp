@@ -99,7 +99,10 @@ void message(const std::string& s) { console_text(s); }
 
 int read_key(const Io& io) {
     if (io.in >= 0) return read_byte(io.in);
-    if (!keys_from_bios()) return terminal_key();
+    if (!keys_from_bios()) {
+        backend().flush();   // what asks for the key must be seen first
+        return terminal_key();
+    }
     uint16_t key = bios_read_key();
     if (key == kCtrlBreak) return 3;
     return static_cast<uint8_t>(key);
