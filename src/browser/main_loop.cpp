@@ -81,7 +81,7 @@ int after_failed_read() {
 
 // ---- Starting over ---------------------------------------------------------------
 
-// Step 4: one file is to be opened.
+// Starting over on one file: it is to be opened.
 int open_single_file(const char* path) {
     copy_text(archive_path, sizeof archive_path, path);
     copy_text(archive_spec, sizeof archive_spec, browser_spec);

@@ -519,7 +519,7 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
     dir_split_spec(spec, v.parts);
     dir_store_spec(v);
 
-    // 1-2. The key reader's context with our legends; the whole screen saved,
+    // The key reader's context with our legends; the whole screen saved,
     // in the screen store when there is one (the top-level list in its area
     // 3, a nested one in area 4), else in a buffer of our own.
     int store_area = dir_depth >= 1 ? kNestedArea : kTopArea;
@@ -543,7 +543,7 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
         input_context.on_plain = input_context.on_ctrl = input_context.on_alt = input_context.on_shift = nullptr;
     }
 
-    // 3. The panel, the depth, the directory.
+    // The panel, the depth, the directory.
     v.depth = ++dir_depth;
     dir_layout(v);
     dir_panel_drive = listed_drive(v);
@@ -565,7 +565,7 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
     clamp_position(v);
 
     if (!result) {
-        // 4-5.
+        // The key loop.
         dir_mode_flag = 'F';
         cur_hide();
         write_legend(legend_full(v) ? kLegendPlain : kLegendShort);

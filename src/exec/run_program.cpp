@@ -119,21 +119,22 @@ char exec_trace_level() {
 }
 
 int run_program(char* command, int type, int setup) {
-    // 1-3.
+    // The break-key hook off while the child runs; the line squeezed and
+    // kept in a copy of our own.
     bool intercept = cfg().ctrl_break_intercept == 'Y';
     if (intercept) break_unhook();
     if (command) text_squeeze_backslashes(command);
     char local[kCommandSize];
     copy_text(local, sizeof local, command);
 
-    // 4-6.
+    // The screen for the child; what it could disturb remembered.
     screen_setup(type, setup);
     char cwd[kDirSize];
     remember_dir(cwd);
     bool ems = screen_store_holds_ems();
     if (ems) ems_check(ems_save_map(screen_store_state.ems_handle));
 
-    // 7.
+    // The trace, which may stand in for the run.
     char trace = exec_trace_level();
     int result = 0;
     bool run = true;
@@ -143,7 +144,7 @@ int run_program(char* command, int type, int setup) {
         run = trace != '2';
     }
 
-    // 8-10.
+    // The run itself, the way the exec type says.
     if (run) {
         if (type == EXEC_SYSTEM) {
             result = rt_system(command ? local : nullptr);
@@ -164,14 +165,14 @@ int run_program(char* command, int type, int setup) {
         } else {
             result = -1;
         }
-        // 11.
+        // The trace of its result.
         if (trace == '1') {
             dos_format("Trace=1 rc1=%d\n", result);
             trace_key();
         }
     }
 
-    // 12-14.
+    // What the child could disturb, put back.
     if (ems) {
         ems_check(ems_restore_map(screen_store_state.ems_handle));
         ems_check(ems_map_four(0, 1, 2, 3, screen_store_state.ems_handle));
@@ -179,7 +180,7 @@ int run_program(char* command, int type, int setup) {
     if (intercept) break_hook();
     change_dir(cwd);
 
-    // 15.
+    // The screen after the child.
     if (setup != SETUP_NONE) {
         if (windowed(type, setup)) dos_window_close(kDosWindowTop, 0, dos_window_bottom, 79, setup);
         cur_hide();

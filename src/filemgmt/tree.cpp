@@ -71,7 +71,8 @@ void remove_link(const char* name) {
     if (dos_delete(name) != 0) dos_rmdir(name);
 }
 
-// Steps 2 to 5 of a removal, once the top has been found as a directory.
+// The walk of a removal, once the top has been found as a directory: down
+// through the tree, removing as it comes back up.
 int walk(const char* top, int show) {
     if (top[1] == ':' && top[0] >= 'A' && top[0] <= 'Z') dos_set_drive(static_cast<uint8_t>(top[0] - 'A'));
     if (change_dir(top) != 0) return 1;

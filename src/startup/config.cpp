@@ -105,7 +105,7 @@ void cfg_repair() {
     ConfigBlock& c = cfg();
     terminate_string_fields(c);
 
-    // 1. The archivers' work drive, also handed to them through PKTMP.
+    // The archivers' work drive, also handed to them through PKTMP.
     char d = c.archiver_work_drive[0];
     std::memset(c.archiver_work_drive, 0, sizeof c.archiver_work_drive);
     if (drive_selectable(d)) {
@@ -118,11 +118,11 @@ void cfg_repair() {
         rt_putenv(env);
     }
 
-    // 2. Ranges.
+    // Numbers out of their ranges take their defaults.
     if (c.dir_picker_entries < 100 || c.dir_picker_entries > 500) c.dir_picker_entries = 100;
     if (c.scan_swap_threshold > 500000u || c.scan_swap_threshold < 200000u) c.scan_swap_threshold = 4000000u;
 
-    // 3. Y/N switches.
+    // Y/N switches: anything else takes the default.
     repair_yn(c.release_idle_time, 'Y');
     repair_yn(c.view_through_4dos, 'N');
     repair_yn(c.descriptions_with_details, 'N');
@@ -132,7 +132,7 @@ void cfg_repair() {
     repair_yn(c.keep_archive_date, 'Y');
     cursor_tracking = c.cursor_follows == 'Y' ? 1 : 0;
 
-    // 4. The mouse, and the fields that only matter with one.
+    // The mouse, and the fields that only matter with one.
     if (c.mouse != 'N' && c.mouse != 'n') {
         repair_yn(c.clean_description, 'N');
         repair_yn(c.page_for_dir_programs, 'Y');
@@ -145,10 +145,10 @@ void cfg_repair() {
         }
     }
 
-    // 5.
+    // How far memory use goes is worked out again at every start.
     c.memory_use_end = 0;
 
-    // 6. Extraction directory: TRUXEX, then the configuration, then /E.
+    // Extraction directory: TRUXEX, then the configuration, then /E.
     extraction_dir[0] = 0;
     if (const char* ex = rt_getenv("TRUXEX")) copy_text(extraction_dir, sizeof extraction_dir, ex);
     if (c.extraction_dir[0] && std::strcmp(c.extraction_dir, "*") != 0)
@@ -159,7 +159,7 @@ void cfg_repair() {
     }
     take_extraction_dir();
 
-    // 7. Colours and the settings taken into use.
+    // Colours and the settings taken into use.
     if (c.dos_window_colour == 0) c.dos_window_colour = 0x70;
     members_per_archive = static_cast<int16_t>(uint16_t(c.members_per_archive));
     files_per_directory = static_cast<int16_t>(uint16_t(c.files_per_directory));
@@ -170,27 +170,27 @@ void cfg_repair() {
     if (c.cursor_preserving_output == 1) video_state.bios_output = 1;
     if (c.black_and_white == 1) video_state.mono_forced = 1;
 
-    // 8. Archiver generations.
+    // The archiver definitions of the configured versions.
     arc_apply_versions();
 
-    // 9.
+    // The scope the virus-scan question starts from.
     scan_scope_preselect = (c.scan_scope == 'A' || c.scan_scope == 'E') ? c.scan_scope : 0;
 
-    // 10. Compression factors.
+    // Compression factors.
     cmp_apply_config();
 
-    // 11. Sort keys.
+    // Sort keys.
     member_sort_key = (c.member_sort_key == 'X' || c.member_sort_key == 'U') ? 0 : c.member_sort_key;
     dir_sort_key = c.dir_sort_key;
 
-    // 12. Target types for conversion and creation.
+    // Target types for conversion and creation.
     cmp_build_target_types();
 
-    // 13. Swap directories.
+    // Swap directories.
     append_env_dir(c.swap_dirs, sizeof c.swap_dirs, "TMP");
     append_env_dir(c.swap_dirs, sizeof c.swap_dirs, "TEMP");
 
-    // 14.
+    // Where the swapping executor may put TRUX.
     swap_ems_allowed = c.swap_to_ems == 'Y';
     swap_xms_allowed = c.swap_to_xms == 'Y';
 }

@@ -445,42 +445,42 @@ int startup_init() {
     reset_state();
     config_path_given = false;
 
-    // 1-3.
+    // EXPAND's place, TRUX's own directory and the current one.
     char found[80];
     if (path_search("expand.exe", found, sizeof found)) copy_text(arc_expand_path(), 80, found);
     take_program_dir();
     cpu_type = 486;
     record_current_dir();
 
-    // 4. The prompt children see, and the environment settings.
+    // The prompt children see, and the environment settings.
     rt_putenv("PROMPT=Type EXIT to return to TRUX$_$P$G");
     if (const char* t = rt_getenv("TRACE")) copy_text(trace_setting, sizeof trace_setting, t);
     if (const char* cs = rt_getenv("COMSPEC")) copy_text(comspec, sizeof comspec, cs);
 
-    // 5-7.
+    // The options, the configuration file, the scan log and COMSPEC.
     parse_options();
     if (!find_config()) return 1;
     if (const char* log = rt_getenv("TRUXLOG")) copy_text(scan_log_name, sizeof scan_log_name, log);
     if (!comspec[0]) copy_text(comspec, sizeof comspec, "COMMAND.COM");
 
-    // 8-9.
+    // The display, then the configuration read and repaired.
     detect_display();
     load_configuration();
 
-    // 10-11.
+    // The work directory and where swapping may go.
     make_work_dir();
     swap_allow_ems(swap_ems_allowed);
     swap_allow_xms(swap_xms_allowed);
     swap_restore_directory(1);
 
-    // 12. The default file mask and the work-directory wildcard.
+    // The default file mask and the work-directory wildcard.
     split_spec(cfg().startup_spec, default_mask_name, default_mask_ext);
     if (!default_mask_name[0]) copy_text(default_mask_name, sizeof default_mask_name, "*");
     if (!default_mask_ext[0]) copy_text(default_mask_ext, sizeof default_mask_ext, ".zip");
     copy_text(work_dir_wildcard, sizeof work_dir_wildcard, work_dir);
     append_text(work_dir_wildcard, sizeof work_dir_wildcard, "\\*.*");
 
-    // 13-14. The start-up specification.
+    // The start-up specification.
     if (!startup_spec[0]) copy_text(startup_spec, sizeof startup_spec, cfg().startup_spec);
     if (!probe_drive(startup_spec)) {
         remove_work_dir();
@@ -488,7 +488,7 @@ int startup_init() {
     }
     make_spec_full_path();
 
-    // 15-17.
+    // The DOS screen kept, in the screen store or a buffer of its own.
     if (lcd_mode) cfg_use_mono_palette();
     choose_screen_store();
     int rows = video_state.rows;
@@ -503,17 +503,17 @@ int startup_init() {
         cur_get(dos_cursor_row, dos_cursor_col);
     }
 
-    // 18.
+    // The DOS cursor, and the exit routine that gives it back.
     uint8_t r = 0, col = 0;
     bios_get_cursor(0, r, col, cursor_start, cursor_end);
     dos_cursor_row = r;
     dos_cursor_col = col;
     rt_atexit(startup_exit_routine);
 
-    // 19.
+    // The start-up specification's drive, once more with the exit routine in place.
     if (!probe_drive(startup_spec)) return 1;
 
-    // 20. The help file: the program does not run without it.
+    // The help file: the program does not run without it.
     if (!path_search("TRUX.hlp", help_file_path, sizeof help_file_path)) {
         msg_error("Help file TRUX.HLP not found", "Program ending");
         rt_exit(0);
@@ -525,11 +525,11 @@ int startup_init() {
     kbd_idle_callback = kbd_show_clock;
     input_context.on_idle = kbd_show_clock;
 
-    // 21.
+    // The list file in the work directory.
     copy_text(response_list_path, sizeof response_list_path, work_dir);
     append_text(response_list_path, sizeof response_list_path, "\\$z.$");
 
-    // 22-23. Line count and layout.
+    // Line count and layout.
     vid_choose_lines(screen_lines_wanted, lcd_mode);
     lines_changed = video_state.rows != startup_rows;
     bool mouse = input_context.mouse_present != 0;
@@ -541,13 +541,13 @@ int startup_init() {
     list_height = list_last_row - list_first_row + 1;
     screen_last_row = rows - 1;
 
-    // 24.
+    // The browsers' screen buffers, when there is no screen store.
     if (!screen_store) {
         for (FarPtr& b : screen_buffers) b = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
         if (screen_buffers[0].is_null() || screen_buffers[1].is_null()) out_of_memory();
     }
 
-    // 25-29.
+    // A clear screen, the reader buffer, the free memory figure and the tables.
     scr_clear(cfg().dos_screen_colour);
     if (!reader_buffer_init()) out_of_memory();
     initial_free_memory = dos_coreleft();
@@ -555,7 +555,7 @@ int startup_init() {
     if (trace_setting[0] == '2') trace_report();
     allocate_tables();
 
-    // 30-32.
+    // The printer port and the INI file's settings.
     char port = cfg().printer_port;
     if (port < '1' || port > '3') port = '1';
     copy_text(printer_device, sizeof printer_device, "lpt ");
