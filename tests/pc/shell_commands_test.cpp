@@ -290,6 +290,8 @@ TEST_F(ShellCommands, DirListsAsDos) {
                                 "        5 file(s)          1,236 bytes\r\n" + free},
         {"DIR /B /ON", "ALPHA.TXT\r\nB.DAT\r\nBIN\r\nNOEXT\r\nSUB\r\n"},
         {"DIR /B /L *.TXT", "alpha.txt\r\n"},
+        {"DIR /B /O:E", "NOEXT\r\nSUB\r\nBIN\r\nB.DAT\r\nALPHA.TXT\r\n"},
+        {"DIR /B /O-D", "SUB\r\nBIN\r\nB.DAT\r\nNOEXT\r\nALPHA.TXT\r\n"},
         {"DIR /S /B *.TXT", "D:\\ALPHA.TXT\r\nD:\\SUB\\DEEP.TXT\r\n"},
         {"DIR /S *.TXT", vol + "\r\n Directory of D:\\\r\n\r\n" + alpha + "        1 file(s)          1,234 bytes\r\n"
                              "\r\n Directory of D:\\SUB\r\n\r\n"

@@ -1,7 +1,8 @@
 // INT 21h 6900h: the serial number DOS keeps for a disk. A host directory
 // has none, so a drive's number is made from the identity of the host
-// directory its root is (device and inode): the same from run to run for
-// the same directory, different for different ones, as two disks' are.
+// directory its root is (device and inode; a drive without one, from its
+// letter and root): the same from run to run for the same directory,
+// different for different ones, as two disks' are.
 #pragma once
 
 #include <cstdint>
