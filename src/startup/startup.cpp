@@ -2,10 +2,12 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <string>
 
 #include "archive/member_table.h"
 #include "archive/readers.h"
 #include "config/archivers.h"
+#include "exec/configured_program.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
 #include "filemgmt/tree.h"
@@ -445,10 +447,11 @@ int startup_init() {
     reset_state();
     config_path_given = false;
 
-    // EXPAND's place, TRUX's own directory and the current one.
-    char found[80];
-    if (path_search("expand.exe", found, sizeof found)) copy_text(arc_expand_path(), 80, found);
+    // EXPAND is looked for as the configured programs are: never in the
+    // directory TRUX starts in. Then TRUX's own directory and the current one.
     take_program_dir();
+    std::string expand;
+    if (find_configured_program("expand.exe", expand)) copy_text(arc_expand_path(), 80, expand.c_str());
     cpu_type = 486;
     record_current_dir();
 

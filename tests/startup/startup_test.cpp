@@ -19,6 +19,7 @@
 #include "pc/machine.h"
 #include "pc/clib/runtime.h"
 #include "pc_fixture.h"
+#include "config/archivers.h"
 #include "startup/config.h"
 #include "ui/paths.h"
 #include "ui/video_state.h"
@@ -232,6 +233,21 @@ TEST_F(StartupTest, InitialisationSetsUpThePlacesAndTheExitRoutinePutsThemBack) 
     EXPECT_EQ(end_program(1), 0);   // the exit routine always ends with 0
     EXPECT_FALSE(host_exists("here/Z#"));
     EXPECT_EQ(cwd(), here);
+}
+
+// EXPAND is found on TRUX's own directory and the PATH, never in the
+// directory TRUX starts in.
+TEST_F(StartupTest, ExpandIsNotTakenFromTheStartingDirectory) {
+    put_file("here/EXPAND.EXE", "");
+    ASSERT_FALSE(run_init().ended);
+    EXPECT_STREQ(arc_expand_path(), "");
+    end_program(0);
+    reboot(pc::Settings{});
+    put_file("here/EXPAND.EXE", "");
+    put_file("bin/EXPAND.EXE", "");
+    ASSERT_FALSE(run_init().ended);
+    EXPECT_EQ(std::string(arc_expand_path()), dos("bin") + "\\expand.exe");
+    end_program(0);
 }
 
 TEST_F(StartupTest, ExistingWorkDirectoryIsReusedOnUAndLeftOnA) {

@@ -49,6 +49,12 @@ bool search_dir(const std::string& dir, const std::string& base, bool has_ext, F
     return false;
 }
 
+// "C:\DIR" or "\DIR": a directory that does not depend on the current one.
+bool rooted(const std::string& dir) {
+    if (dir[0] == '\\') return true;
+    return dir.size() >= 3 && std::isalpha(static_cast<unsigned char>(dir[0])) && dir[1] == ':' && dir[2] == '\\';
+}
+
 }  // namespace
 
 ProgramKind program_kind(const std::string& dos_path) {
@@ -59,7 +65,7 @@ ProgramKind program_kind(const std::string& dos_path) {
     return ProgramKind::host;
 }
 
-bool program_search(const std::string& name, const char* path_list, FoundProgram& out) {
+bool program_search(const std::string& name, const char* path_list, FoundProgram& out, SearchFrom from) {
     if (name.empty() || name.find_first_of("*?") != std::string::npos) return false;
     std::string base = last_name(name);
     if (base.empty() || base == "." || base == "..") return false;
@@ -70,7 +76,8 @@ bool program_search(const std::string& name, const char* path_list, FoundProgram
         if (dir_part.size() == 2 && dir_part[1] == ':') dir_part += '.';
         return search_dir(dir_part, base, has_ext, out);
     }
-    if (search_dir(".", base, has_ext, out)) return true;
+    bool path_only = from == SearchFrom::path_only;
+    if (!path_only && search_dir(".", base, has_ext, out)) return true;
     std::string list = path_list ? path_list : "";
     size_t s = 0;
     while (s < list.size()) {
@@ -78,7 +85,7 @@ bool program_search(const std::string& name, const char* path_list, FoundProgram
         if (semi == std::string::npos) semi = list.size();
         std::string dir = list.substr(s, semi - s);
         while (!dir.empty() && (dir.back() == ' ' || dir.back() == '\t')) dir.pop_back();
-        if (!dir.empty() && search_dir(dir, base, has_ext, out)) return true;
+        if (!dir.empty() && !(path_only && !rooted(dir)) && search_dir(dir, base, has_ext, out)) return true;
         s = semi + 1;
     }
     return false;

@@ -7,6 +7,12 @@
 // a drive or a directory is looked for there only; otherwise the current
 // directory comes first, then each directory of the PATH list (DOS paths
 // separated by ";").
+//
+// Programs named in TRUX's configuration are looked up without the
+// current directory: that is the directory being browsed, where an
+// extracted archive could have left a program (a .BAT needs no exec bit)
+// under an archiver's name. Such a search also passes over relative PATH
+// entries, which name places below the current directory.
 #pragma once
 
 #include <string>
@@ -27,7 +33,13 @@ struct FoundProgram {
 
 // The kind a program's DOS name says it is.
 ProgramKind program_kind(const std::string& dos_path);
+enum class SearchFrom {
+    current_dir_first,   // the DOS order
+    path_only,           // the PATH's absolute directories only
+};
+
 // Looks the name up; `path_list` may be null. False when nothing is found.
-bool program_search(const std::string& name, const char* path_list, FoundProgram& out);
+bool program_search(const std::string& name, const char* path_list, FoundProgram& out,
+                    SearchFrom from = SearchFrom::current_dir_first);
 
 }  // namespace pc
