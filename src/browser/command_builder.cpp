@@ -50,14 +50,6 @@ void guard_first(std::string& word) {
     if (list_char || word[0] == '-') word[0] = '?';
 }
 
-// The separator that joins a member directory to the name: the one the
-// directory itself uses, else the one the kind's reader stores.
-char member_separator(const std::string& dir) {
-    if (dir.find('/') != std::string::npos) return '/';
-    if (dir.find('\\') != std::string::npos) return '\\';
-    return type_letter() == 'Z' ? '/' : '\\';
-}
-
 std::string words_before_blank(const char* s) {
     std::string t = s ? s : "";
     size_t blank = t.find(' ');
@@ -134,11 +126,9 @@ struct Build {
 
     void directive_w() {
         if (member_dir.empty()) return;
-        std::string dir = member_dir;
+        std::string dir = member_path(member_dir.c_str(), "");
         if (op_class == OP_CLASS_EXTRACT) guard_first(dir);
         line.outside(dir);
-        char sep = member_separator(member_dir);
-        if (dir.back() != sep) line.syntax(std::string(1, sep));
     }
 
     void member_word(std::string word) {
@@ -253,6 +243,14 @@ struct Build {
 };
 
 }  // namespace
+
+std::string member_path(const char* dir, const char* name) {
+    std::string p = dir ? dir : "";
+    for (char& c : p)
+        if (c == '\\') c = '/';
+    if (!p.empty() && p.back() != '/') p += '/';
+    return p + (name ? name : "");
+}
 
 bool alt_zip_in_use() { return CurrentArchiver.type_letter == 'Z' && cfg().use_alt_zip == 'Y'; }
 

@@ -17,7 +17,7 @@
 //   $  the volume-label switch
 //   I  the archive path
 //   P  changes to the run directory
-//   W  the member's directory, with the separator that joins it to the name
+//   W  the member's directory and the separator that joins it to the name
 //   X  self-extractor creation: the definition's self-extractor command
 //   Z  the member or file argument
 //   #  UC2 destination paths
@@ -75,6 +75,12 @@ bool command_line_pipe_to_viewer(const char* viewer_setting);
 // How a list file is passed to the current definition: "!" for ARJ,
 // "-@ < " for the alternative ZIP programs, "@" for the others.
 const char* list_file_prefix();
+
+// A member's path as the archivers on the host read it, on a command line
+// or in a list file: its directory (from the directory-name table, where
+// the readers keep "\" for every kind but ZIP) with "/" between the parts,
+// then the name.
+std::string member_path(const char* dir, const char* name);
 
 // The alternative ZIP programs are in use for the current definition.
 bool alt_zip_in_use();

@@ -23,9 +23,8 @@
 
 namespace {
 
-constexpr int kCommandSize = 256;
-constexpr int kArgumentChars = 240;
 constexpr int kDirSize = 80;
+constexpr size_t kDosTailChars = 126;
 constexpr int kDosWindowTop = 2;
 
 void remember_dir(char* out) {
@@ -93,6 +92,18 @@ int run_switched(const char* command, const char* local, int setup, char trace) 
     std::vector<const char*> strings;
     strings.reserve(env.size() + 1);
     for (const std::string& e : env) strings.push_back(e.c_str());
+    // A line too long for the command processor's DOS tail reaches it
+    // whole through CMDLINE.
+    std::string line;
+    if (command)
+        for (const char* c = command; *c && *c != '\r'; ++c)
+            if (*c != '\n') line += *c;
+    std::string cmdline;
+    if (line.size() + 3 > kDosTailChars) {
+        const char* processor = rt_getenv("COMSPEC");
+        cmdline = std::string("CMDLINE=") + (processor && *processor ? processor : "COMMAND.COM") + " /c " + line;
+        strings.push_back(cmdline.c_str());
+    }
     strings.push_back(nullptr);
     swap_set_environment(strings.data());
     uint16_t status = swap_run(cfg().swap_dirs, 0, command);
@@ -124,8 +135,10 @@ int run_program(char* command, int type, int setup) {
     bool intercept = cfg().ctrl_break_intercept == 'Y';
     if (intercept) break_unhook();
     if (command) text_squeeze_backslashes(command);
-    char local[kCommandSize];
-    copy_text(local, sizeof local, command);
+    // Without DOS's 256-byte buffer and 240-character argument text: the
+    // host paths behind a line's DOS paths can be longer.
+    std::string local_copy = command ? command : "";
+    const char* local = local_copy.c_str();
 
     // The screen for the child; what it could disturb remembered.
     screen_setup(type, setup);
@@ -157,7 +170,6 @@ int run_program(char* command, int type, int setup) {
                 pc::FirstWord first = pc::split_first_word(local);
                 size_t start = first.rest.find_first_not_of(" \t");
                 std::string arguments = start == std::string::npos ? std::string() : first.rest.substr(start);
-                if (arguments.size() > kArgumentChars) arguments.resize(kArgumentChars);
                 result = rt_spawn(first.word.text.c_str(), arguments.c_str());
                 spawned = result != -1 || type == EXEC_SPAWN;
             }

@@ -79,16 +79,26 @@ bool find_comspec() {
     return s.comspec[0] && dos_find_first(s.comspec, 0x27) == 0;
 }
 
+// A command longer than a DOS tail holds is marked with the length 7Fh,
+// as later DOS versions do; the whole line is then in the child's CMDLINE
+// variable (run_program puts it there).
 void build_tail(const char* command) {
     uint8_t* tail = swap_area()->tail;
     size_t n = 0;
+    bool longer = false;
     if (command && *command && *command != '\r' && *command != '\n') {
         const char* head = "/c ";
         for (; *head; ++head) tail[1 + n++] = static_cast<uint8_t>(*head);
-        for (const char* c = command; *c && *c != '\r' && n < 126; ++c)
-            if (*c != '\n') tail[1 + n++] = static_cast<uint8_t>(*c);
+        for (const char* c = command; *c && *c != '\r'; ++c) {
+            if (*c == '\n') continue;
+            if (n == 126) {
+                longer = true;
+                break;
+            }
+            tail[1 + n++] = static_cast<uint8_t>(*c);
+        }
     }
-    tail[0] = static_cast<uint8_t>(n);
+    tail[0] = static_cast<uint8_t>(longer ? 0x7F : n);
     tail[1 + n] = '\r';
 }
 

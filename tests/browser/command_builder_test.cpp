@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder_fixture.h"
+#include "pc/shell/command_words.h"
 #include "ui/key_script.h"
 
 namespace {
@@ -60,9 +61,9 @@ protected:
     }
 };
 
-// A member in a directory reaches the ZIP programs as "SUB/C.TXT", quoted
-// because "/" is not a DOS name character; the directory and the name are
-// joined with the separator the directory uses.
+// A member in a directory reaches the archiver as "SUB/C.TXT": every
+// archiver on the host takes "/" between directories, and none "\". The
+// word is quoted because "/" is no DOS name character.
 TEST_F(CommandBuilderTest, ZipMainRecord) {
     const Def z = Def::zip110;
     check({
@@ -117,8 +118,8 @@ TEST_F(CommandBuilderTest, ZipAlternativeRecord) {
 TEST_F(CommandBuilderTest, ArjRecord) {
     const Def a = Def::arj;
     check({
-              {a, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(e T:\ARC\TEST.ARJ SUB\C.TXT )"},
-              {a, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(x -jyco T:\ARC\TEST.ARJ SUB\C.TXT )"},
+              {a, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(e T:\ARC\TEST.ARJ "SUB/C.TXT" )"},
+              {a, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(x -jyco T:\ARC\TEST.ARJ "SUB/C.TXT" )"},
               {a, Op::extract, 0, kList, nullptr, ARG_LIST_FILE, R"(e T:\ARC\TEST.ARJ !T:\Z#\$z.$ )"},
               {a, Op::extract_over, 0, "A.TXT", nullptr, ARG_NAME, R"(e -y T:\ARC\TEST.ARJ A.TXT )"},
               {a, Op::extract_newer, 0, "*.*", nullptr, ARG_NAME, R"(e -u T:\ARC\TEST.ARJ *.* )"},
@@ -129,7 +130,7 @@ TEST_F(CommandBuilderTest, ArjRecord) {
               {a, Op::move, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(m -e T:\ARC\TEST.ARJ T:\SRC\*.* )"},
               {a, Op::freshen, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(f -e T:\ARC\TEST.ARJ T:\SRC\*.* )"},
               {a, Op::update, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(u -e T:\ARC\TEST.ARJ T:\SRC\*.* )"},
-              {a, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d T:\ARC\TEST.ARJ SUB\C.TXT )"},
+              {a, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d T:\ARC\TEST.ARJ "SUB/C.TXT" )"},
               {a, Op::del, 0, kList, nullptr, ARG_LIST_FILE, R"(d T:\ARC\TEST.ARJ !T:\Z#\$z.$ )"},
               {a, Op::test, 0, nullptr, nullptr, ARG_NAME, R"(t T:\ARC\TEST.ARJ )"},
               {a, Op::vlist, 0, nullptr, nullptr, ARG_NAME, R"(v T:\ARC\TEST.ARJ )"},
@@ -166,8 +167,8 @@ TEST_F(CommandBuilderTest, ArcRecord) {
 TEST_F(CommandBuilderTest, LzhRecords) {
     const Def l = Def::lzh, la = Def::lzh_alt;
     check({
-              {l, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(x /c T:\ARC\TEST.LZH SUB\C.TXT)"},
-              {l, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(x /c /x T:\ARC\TEST.LZH SUB\C.TXT)"},
+              {l, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(x /c T:\ARC\TEST.LZH "SUB/C.TXT")"},
+              {l, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(x /c /x T:\ARC\TEST.LZH "SUB/C.TXT")"},
               {l, Op::extract_over, 0, "A.TXT", nullptr, ARG_NAME, R"(x /c /m T:\ARC\TEST.LZH A.TXT)"},
               {l, Op::extract_newer, 0, "*.*", nullptr, ARG_NAME, R"(x /m T:\ARC\TEST.LZH *.*)"},
               {l, Op::add, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(a T:\ARC\TEST.LZH T:\SRC\*.*)"},
@@ -178,11 +179,11 @@ TEST_F(CommandBuilderTest, LzhRecords) {
               // and only the first specification.
               {l, Op::freshen, 0, R"(T:\SRC\*.* T:\X\*.*)", nullptr, ARG_FILE_SPECS, R"(f T:\ARC\TEST.LZH T:\SRC\ *.*)"},
               {l, Op::update, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(u T:\ARC\TEST.LZH T:\SRC\*.*)"},
-              {l, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d T:\ARC\TEST.LZH SUB\C.TXT)"},
+              {l, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d T:\ARC\TEST.LZH "SUB/C.TXT")"},
               {l, Op::test, 0, nullptr, nullptr, ARG_NAME, R"(t T:\ARC\TEST.LZH )"},
               {l, Op::sfx, 0, nullptr, nullptr, ARG_NAME, R"( s /x T:\ARC\TEST.LZH )"},
-              {la, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(e /c T:\ARC\TEST.LZH SUB\C.TXT)"},
-              {la, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(e /c T:\ARC\TEST.LZH SUB\C.TXT)"},
+              {la, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(e /c T:\ARC\TEST.LZH "SUB/C.TXT")"},
+              {la, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(e /c T:\ARC\TEST.LZH "SUB/C.TXT")"},
               {la, Op::extract, 0, kList, nullptr, ARG_LIST_FILE, R"(e /c T:\ARC\TEST.LZH @T:\Z#\$z.$)"},
               {la, Op::del, 0, kList, nullptr, ARG_LIST_FILE, R"(d T:\ARC\TEST.LZH @T:\Z#\$z.$)"},
               {la, Op::freshen, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(f T:\ARC\TEST.LZH T:\SRC\ *.*)"},
@@ -216,8 +217,8 @@ TEST_F(CommandBuilderTest, ZooRecords) {
 TEST_F(CommandBuilderTest, RarRecord) {
     const Def r = Def::rar;
     check({
-              {r, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(e -std T:\ARC\TEST.RAR SUB\C.TXT )"},
-              {r, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(x -y -std T:\ARC\TEST.RAR SUB\C.TXT )"},
+              {r, Op::extract, 0, "C.TXT", "SUB", ARG_NAME, R"(e -std T:\ARC\TEST.RAR "SUB/C.TXT" )"},
+              {r, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(x -y -std T:\ARC\TEST.RAR "SUB/C.TXT" )"},
               {r, Op::extract, 0, kList, nullptr, ARG_LIST_FILE, R"(e -std T:\ARC\TEST.RAR @T:\Z#\$z.$ )"},
               {r, Op::extract_over, 0, "A.TXT", nullptr, ARG_NAME, R"(x -o+ -std T:\ARC\TEST.RAR A.TXT )"},
               {r, Op::extract_newer, 0, "*.*", nullptr, ARG_NAME, R"(x -u -std T:\ARC\TEST.RAR *.* )"},
@@ -228,7 +229,7 @@ TEST_F(CommandBuilderTest, RarRecord) {
               {r, Op::move, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(m -std -ep T:\ARC\TEST.RAR T:\SRC\*.* )"},
               {r, Op::freshen, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(f -std -ep T:\ARC\TEST.RAR T:\SRC\*.* )"},
               {r, Op::update, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(u -std -ep T:\ARC\TEST.RAR T:\SRC\*.* )"},
-              {r, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d -std -ep T:\ARC\TEST.RAR SUB\C.TXT )"},
+              {r, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d -std -ep T:\ARC\TEST.RAR "SUB/C.TXT" )"},
               {r, Op::del, 0, kList, nullptr, ARG_LIST_FILE, R"(d -std -ep T:\ARC\TEST.RAR @T:\Z#\$z.$ )"},
               {r, Op::test, 0, nullptr, nullptr, ARG_NAME, R"(t -std T:\ARC\TEST.RAR )"},
               {r, Op::vlist, 0, nullptr, nullptr, ARG_NAME, R"(v -std T:\ARC\TEST.RAR )"},
@@ -276,12 +277,12 @@ TEST_F(CommandBuilderTest, Uc2Records) {
     const Def u = Def::uc2;
     check({
               {u, Op::extract, 0, "A.TXT", nullptr, ARG_NAME, R"(e #T:\OUT\ T:\ARC\TEST.UC2 A.TXT)"},
-              {u, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(e #T:\OUT\SUB T:\ARC\TEST.UC2 SUB\C.TXT)"},
-              {u, Op::extract, 2, "C.TXT", "SUB", ARG_NAME, R"(e -S #T:\OUT\SUB T:\ARC\TEST.UC2 SUB\C.TXT)"},
+              {u, Op::extract, 1, "C.TXT", "SUB", ARG_NAME, R"(e #T:\OUT\SUB T:\ARC\TEST.UC2 "SUB/C.TXT")"},
+              {u, Op::extract, 2, "C.TXT", "SUB", ARG_NAME, R"(e -S #T:\OUT\SUB T:\ARC\TEST.UC2 "SUB/C.TXT")"},
               {u, Op::add, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"(a T:\ARC\TEST.UC2 T:\SRC\*.*)"},
               {u, Op::add, 1, kSpecs, nullptr, ARG_FILE_SPECS, R"(a #\SRC\ T:\ARC\TEST.UC2 T:\SRC\*.*)"},
               {u, Op::add, 2, kSpecs, nullptr, ARG_FILE_SPECS, R"(a -S #\SRC\ T:\ARC\TEST.UC2 T:\SRC\*.*)"},
-              {u, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d T:\ARC\TEST.UC2 SUB\C.TXT)"},
+              {u, Op::del, 0, "C.TXT", "SUB", ARG_NAME, R"(d T:\ARC\TEST.UC2 "SUB/C.TXT")"},
               {u, Op::test, 0, nullptr, nullptr, ARG_NAME, R"(t T:\ARC\TEST.UC2 )"},
               {u, Op::alt_test, 0, nullptr, nullptr, ARG_NAME, R"(O T:\ARC\TEST.UC2 )"},
               {Def::uc2_200, Op::freshen, 0, kSpecs, nullptr, ARG_FILE_SPECS, R"($FRE T:\ARC\TEST.UC2 T:\SRC\*.*)"},
@@ -387,7 +388,7 @@ TEST_F(CommandBuilderTest, NamesThatLookLikeSwitchesOrListsOnExtract) {
         // The list file's own name is no exception for a member.
         {Def::zip110, Op::extract, "@$Z.$", nullptr, R"( -e T:\ARC\TEST.ZIP ?$Z.$)"},
         {Def::arj, Op::extract, "!LIST", nullptr, R"(e T:\ARC\TEST.ARJ ?LIST )"},
-        {Def::arj, Op::extract, "A.TXT", "-R", R"(e T:\ARC\TEST.ARJ ?R\A.TXT )"},
+        {Def::arj, Op::extract, "A.TXT", "-R", R"(e T:\ARC\TEST.ARJ "?R/A.TXT" )"},
         {Def::zip_alt, Op::extract, "-RF", nullptr, R"(-C -j T:\ARC\TEST.ZIP ?RF )"},
         {Def::arj, Op::del, "-RF", nullptr, R"(d T:\ARC\TEST.ARJ -RF )"},
     };
@@ -417,9 +418,10 @@ TEST_F(CommandBuilderTest, OutsideWordsAreQuoted) {
         {"say\"hi", nullptr, R"(e T:\ARC\TEST.ARJ "say""hi" )"},
         {"%PATH%", nullptr, R"(e T:\ARC\TEST.ARJ "%PATH%" )"},
         {"a;id>p", nullptr, R"(e T:\ARC\TEST.ARJ "a;id>p" )"},
-        {"c.txt", "d i|r", R"(e T:\ARC\TEST.ARJ "d i|r\c.txt" )"},
+        {"c.txt", "d i|r", R"(e T:\ARC\TEST.ARJ "d i|r/c.txt" )"},
         // Plain DOS names keep their look.
-        {"READ-ME.$$$", "OLD~1", R"(e T:\ARC\TEST.ARJ OLD~1\READ-ME.$$$ )"},
+        {"READ-ME.$$$", nullptr, R"(e T:\ARC\TEST.ARJ READ-ME.$$$ )"},
+        {"READ-ME.$$$", "OLD~1\\X", R"(e T:\ARC\TEST.ARJ "OLD~1/X/READ-ME.$$$" )"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.member);
@@ -427,6 +429,10 @@ TEST_F(CommandBuilderTest, OutsideWordsAreQuoted) {
         set_context(Op::extract);
         build_command(R"(T:\ARC\TEST.ARJ)", R"(T:\OUT\)", k.member, k.dir, OP_CLASS_EXTRACT);
         EXPECT_EQ(command_line_text(), k.expected);
+        // The command processor and EXEC read it back as that one word.
+        std::vector<std::string> words = pc::command_word_texts(command_line_text());
+        ASSERT_EQ(words.size(), 3u);
+        EXPECT_EQ(words[2], member_path(k.dir, k.member));
     }
 }
 

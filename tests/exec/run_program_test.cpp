@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,25 @@ std::string top_lines(int n) {
         s += l + "\n";
     }
     return s;
+}
+
+// Lines longer than DOS's limits (256-byte buffer, 240-character
+// arguments, 126-character command processor tail) reach the program
+// whole, spawned or swapped.
+TEST_F(RunProgramTest, LongLinesReachTheProgramWhole) {
+    script("bin/keep", "printf '%s|' \"$@\" > '" + scratch + "/KEPT'");
+    std::string word(300, 'w');
+    std::string line = "keep " + word + " end";
+    for (int type : {EXEC_SPAWN, EXEC_SWITCH, EXEC_SYSTEM}) {
+        SCOPED_TRACE(type);
+        std::vector<char> buf(line.begin(), line.end());
+        buf.push_back(0);
+        run_program(buf.data(), type, SETUP_NONE);
+        std::ifstream in(scratch + "/KEPT");
+        std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(kept, word + "|end|");
+        std::filesystem::remove(scratch + "/KEPT");
+    }
 }
 
 TEST_F(RunProgramTest, SwitchRunsThroughTheExecutorOnAClearedScreen) {

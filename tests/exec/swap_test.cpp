@@ -482,6 +482,8 @@ TEST_F(SwapTest, ExitCodeIsTheLastProgramsAndFFFFhWhenNoneRan) {
     }
 }
 
+// A longer command is marked with the length 7Fh; run_program gives the
+// whole line in CMDLINE.
 TEST_F(SwapTest, CommandTailIsSlashCAndAtMost126Characters) {
     struct Case {
         std::string command;
@@ -492,14 +494,17 @@ TEST_F(SwapTest, CommandTailIsSlashCAndAtMost126Characters) {
         {"", ""},
         {"\rT:\\RC 1", ""},
         {"\nT:\\RC 1", ""},
+        {"T:\\RC " + std::string(117, '1'), "/c T:\\RC " + std::string(117, '1')},
         {"T:\\RC " + std::string(200, '1'), "/c T:\\RC " + std::string(117, '1')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         swap_run("T:\\", 0, c.command.c_str());
         const uint8_t* tail = swap_area()->tail;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail + 1), tail[0]), c.tail);
-        EXPECT_EQ(tail[1 + tail[0]], '\r');
+        size_t n = c.tail.size();
+        EXPECT_EQ(tail[0], c.command.size() > 123 ? 0x7F : n);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(tail + 1), n), c.tail);
+        EXPECT_EQ(tail[1 + n], '\r');
     }
 }
 

@@ -262,6 +262,19 @@ uint16_t exec_core(const std::string& program, const std::string& tail, const st
     return err;
 }
 
+// A tail of length 7Fh says the line did not fit: the whole of it is in
+// CMDLINE (the program, then the tail), which goes once it is read.
+void take_long_tail(std::vector<std::string>& env, std::string& tail) {
+    for (auto it = env.begin(); it != env.end(); ++it) {
+        if (it->compare(0, 8, "CMDLINE=") != 0) continue;
+        std::string line = it->substr(8);
+        size_t blank = line.find(' ');
+        tail = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+        env.erase(it);
+        return;
+    }
+}
+
 }  // namespace
 
 void exec_reset() {
@@ -405,6 +418,7 @@ uint16_t dos_exec(const char* program, FarPtr param_block) {
         tail.assign(reinterpret_cast<const char*>(p + 1), n);
         size_t cr = tail.find('\r');
         if (cr != std::string::npos) tail.resize(cr);
+        if (p[0] == 0x7F) pc::take_long_tail(env, tail);
     }
     return pc::exec_core(std::string(program, len), tail, env);
 }
