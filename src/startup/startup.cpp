@@ -380,7 +380,8 @@ void allocate_tables() {
 
     // The member table adapts to the memory there is, down to 50 members.
     int count = members_per_archive;
-    FarPtr table;
+    // Null until a table is had: with no members asked for, none is.
+    FarPtr table(0, 0);
     if (count > 0) {
         for (;;) {
             table = dos_farcalloc(static_cast<uint32_t>(count + 2) * kMemberRecordSize);
