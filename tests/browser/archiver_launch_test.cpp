@@ -57,8 +57,17 @@ protected:
     // What the screen shows while a key is awaited: the trace's lines, the
     // error box's lines.
     void note_screen() {
-        for (int r = 0; r < 25; ++r) {
-            std::string l = text(r, 0, 80);
+        // The trace reaches the screen once something was drawn there, else
+        // the console.
+        std::vector<std::string> lines;
+        for (int r = 0; r < 25; ++r) lines.push_back(text(r, 0, 80));
+        std::istringstream console(pc::headless()->console_output);
+        for (std::string l; std::getline(console, l);) {
+            while (!l.empty() && l.back() == '\r') l.pop_back();
+            lines.push_back(l);
+        }
+        pc::headless()->console_output.clear();
+        for (const std::string& l : lines) {
             auto take = [&](const char* head, std::string& into) {
                 size_t at = l.find(head);
                 if (at == std::string::npos) return;
