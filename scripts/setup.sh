@@ -9,7 +9,7 @@ packages=(
   libncurses-dev libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev libarchive-dev
   tmux
-  zip unzip arj arc lhasa jlha-utils unar mscompress python3
+  zip unzip arj arc lhasa jlha-utils unar mscompress python3 less
   libarchive-tools
 )
 

@@ -34,7 +34,10 @@ void make_linux_config(ConfigBlock& c) {
     set(c.lha_program, "trux-lha");
     c.lha_version = 200;
     set(c.zoo_program, "trux-zoo");
-    set(c.arj_program, "arj");
+    // arj takes the DOS switches, but not "\" in member names, "*.*" as
+    // every file, NUL, names that look like switches or an extraction that
+    // stays in its directory: its adapter sees to those.
+    set(c.arj_program, "trux-arj");
     set(c.rar_program, "trux-rar");
     // No Linux archiver for these kinds: they stay unconfigured.
     set(c.pak_program, "");

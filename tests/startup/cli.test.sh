@@ -86,7 +86,7 @@ field() { dd if="$cfg" bs=1 skip="$1" count="$2" status=none | tr -d '\0'; }
 [ "$(field 523 80)" = trux-pkpak ] || bad "PKPAK program"
 [ "$(field 616 80)" = trux-lha ] || bad "LHA program"
 [ "$(field 786 79)" = trux-zoo ] || bad "ZOO program"
-[ "$(field 1119 80)" = arj ] || bad "ARJ program"
+[ "$(field 1119 80)" = trux-arj ] || bad "ARJ program"
 [ "$(field 1684 62)" = trux-rar ] || bad "RAR program"
 for off_len in "866 80" "1372 80" "1471 80" "1559 60" "1619 60" "1292 80" "781 5"; do
     set -- $off_len

@@ -1,0 +1,27 @@
+// Starting a tool: posix_spawn with an argument vector, never a shell, so
+// no character of a name can become a pipe, a redirection or a command.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace adapt {
+
+struct Run {
+    std::vector<std::string> argv;   // argv[0] is looked up on the PATH
+    std::string cwd;                 // empty: the adapter's own
+    std::string stdin_path;          // empty: inherited
+    std::string stdout_path;         // empty: inherited (created or truncated otherwise)
+    std::string* output = nullptr;   // when set, standard output is captured here instead
+};
+
+// Runs the tool and waits for it. While it runs the adapter ignores the
+// terminal's interrupt and quit keys (the tool gets them and decides), so
+// the adapter can clean up after it. The status is the tool's exit status,
+// 128 + the signal that ended it, or 127 when it could not be started.
+int run(const Run& r);
+
+// True when `program` is an executable file on the PATH.
+bool on_path(const std::string& program);
+
+}  // namespace adapt
