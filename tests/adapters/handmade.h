@@ -25,10 +25,10 @@ using NamedData = std::vector<std::pair<std::string, std::string>>;
 
 // A ZOO archive of stored members (type 1 entries: names up to 12
 // characters).
-inline std::string zoo_stored(const NamedData& members) {
+inline std::string zoo_stored(const NamedData& entries) {
     std::string s = fixed("ZOO 2.10 Archive.\x1a", 20) + kZooTag + le32s(34) + le32s(static_cast<uint32_t>(-34)) +
                     bytes8(2) + bytes8(0);
-    for (const auto& [name, data] : members) {
+    for (const auto& [name, data] : entries) {
         uint32_t at = static_cast<uint32_t>(s.size());
         uint32_t next = at + 51 + static_cast<uint32_t>(data.size());
         s += kZooTag + bytes8(1) + bytes8(0) + le32s(next) + le32s(at + 51) + le16s(dos_date(2020, 1, 1)) +
@@ -41,9 +41,9 @@ inline std::string zoo_stored(const NamedData& members) {
 }
 
 // An LZH archive of stored members with level-0 headers.
-inline std::string lzh_stored(const NamedData& members) {
+inline std::string lzh_stored(const NamedData& entries) {
     std::string s;
-    for (const auto& [name, data] : members) {
+    for (const auto& [name, data] : entries) {
         std::string body = "-lh0-" + le32s(static_cast<uint32_t>(data.size())) +
                            le32s(static_cast<uint32_t>(data.size())) + le16s(dos_time(12, 0, 0)) +
                            le16s(dos_date(2020, 1, 1)) + bytes8(0x20) + bytes8(0) +
@@ -56,9 +56,9 @@ inline std::string lzh_stored(const NamedData& members) {
 }
 
 // A RAR archive of stored members (host DOS: "\" between directories).
-inline std::string rar_stored(const NamedData& members) {
+inline std::string rar_stored(const NamedData& entries) {
     std::vector<std::string> blocks;
-    for (const auto& [name, data] : members) {
+    for (const auto& [name, data] : entries) {
         RarMember m;
         m.name = name;
         m.data = data;
@@ -69,22 +69,22 @@ inline std::string rar_stored(const NamedData& members) {
     return rar_archive(blocks);
 }
 
-inline std::string zip_stored(const NamedData& members) {
+inline std::string zip_stored(const NamedData& named) {
     std::vector<ZipEntry> entries;
-    for (const auto& [name, data] : members) entries.push_back(zip_entry(name, data));
+    for (const auto& [name, data] : named) entries.push_back(zip_entry(name, data));
     return zip_archive(entries);
 }
 
-inline std::string arj_stored(const NamedData& members) {
+inline std::string arj_stored(const NamedData& named) {
     std::vector<ArjEntry> entries;
-    for (const auto& [name, data] : members) entries.push_back(arj_entry(name, data));
+    for (const auto& [name, data] : named) entries.push_back(arj_entry(name, data));
     return arj_archive(entries);
 }
 
 // ARC members are stored (method 2) under names of up to 12 characters.
-inline std::string arc_stored(const NamedData& members) {
+inline std::string arc_stored(const NamedData& entries) {
     std::string s;
-    for (const auto& [name, data] : members) {
+    for (const auto& [name, data] : entries) {
         std::string m = arc_member(2, name, data);
         // The member's CRC-16 over its data, where arc checks it.
         uint16_t crc = crc16_of(data);

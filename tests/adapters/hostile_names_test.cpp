@@ -56,15 +56,15 @@ protected:
 TEST_F(HostileNamesTest, ExtractionStaysInsideAndNamesStayNames) {
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.name);
-        NamedData members = {{"-rf", "switch-like\n"}, {"a|b", "pipe-like\n"}, {"x>y", "redirection-like\n"}};
+        NamedData named = {{"-rf", "switch-like\n"}, {"a|b", "pipe-like\n"}, {"x>y", "redirection-like\n"}};
         // ARC names are checked by arc itself, which refuses the whole
         // archive at a name with a directory in it: those names get an
         // archive of their own below.
         NamedData escaping = {{"../x", "up\n"}, {"..\\..\\y", "up twice\n"}, {"C:\\z", "drive\n"}};
         if (k.long_names) escaping.push_back({p("outside") + "/abs", "absolute\n"});
-        std::string only_names = k.build(members);
-        if (std::string(k.name) != "ARC") members.insert(members.end(), escaping.begin(), escaping.end());
-        put(k.archive, k.build(members));
+        std::string only_names = k.build(named);
+        if (std::string(k.name) != "ARC") named.insert(named.end(), escaping.begin(), escaping.end());
+        put(k.archive, k.build(named));
 
         Ran r = line(k.adapter, k.extract_all, "t/u/out");
         EXPECT_EQ(stray(), std::vector<std::string>{}) << r;
