@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "pc/host/backend.h"
+#include "pc/host/end_signals.h"
 #include "pc/dos/dos_exec.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_kernel.h"
@@ -290,6 +291,7 @@ void boot_for_tests(const Settings& s) {
     t.headless = true;
     if (!headless()) set_backend(std::make_unique<HeadlessBackend>());
     headless()->reset();
+    end_request_clear();
     set_terminate_hook(throw_process_exit);
     boot(t, {}, {"PATH=", "COMSPEC=C:\\COMMAND.COM"});
 }

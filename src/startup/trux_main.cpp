@@ -8,6 +8,7 @@
 
 #include "browser/main_loop.h"
 #include "pc/host/backend.h"
+#include "pc/host/end_signals.h"
 #include "pc/machine.h"
 #include "pc/clib/runtime.h"
 #include "startup/config.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     // the DOS console before it draws on the screen (usage text, start-up
     // messages) still reaches standard output.
     pc::set_backend(s.headless ? pc::make_stream_backend(true) : pc::make_terminal_backend());
+    pc::end_signals_install();
     pc::boot(s, args, env);
     try {
         int r = startup_init();

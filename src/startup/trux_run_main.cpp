@@ -16,6 +16,7 @@
 #include "pc/bios/keyboard.h"
 #include "pc/clib/runtime.h"
 #include "pc/host/backend.h"
+#include "pc/host/end_signals.h"
 #include "pc/machine.h"
 #include "startup/startup.h"
 #include "ui/screen.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     if (!s.headless && !isatty(1)) s.headless = true;
     pc::set_backend(s.headless ? pc::make_stream_backend(true) : pc::make_terminal_backend());
+    pc::end_signals_install();
     pc::boot(s, {}, env);
     try {
         int r = startup_init();

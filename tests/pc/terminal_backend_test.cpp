@@ -176,22 +176,68 @@ TEST_F(TerminalBackendTest, TakesOverOnTheFirstChangeAndSendsOnlyChanges) {
     EXPECT_EQ(output(), "");
 }
 
-TEST_F(TerminalBackendTest, SuspendHandsTheTerminalToAChildAndResumeRedraws) {
-    put_cell(3, 3, 'Q', 0x70);
-    be_->take_over();
+TEST_F(TerminalBackendTest, SuspendHandsTheTerminalToAChildWhoseOutputStaysUntilAKey) {
+    // A screen that reads as a console (the program cleared it and wrote a
+    // line) goes on in the terminal the child gets.
+    bios_set_mode(3);
+    for (char c : std::string("Swapping Enabled\r\n")) bios_teletype(static_cast<uint8_t>(c));
+    be_->flush();
+    EXPECT_TRUE(be_->taken_over());
     output();
     be_->suspend();
-    EXPECT_NE(output().find(kAltOff), std::string::npos);
+    std::string out = output();
+    size_t main_screen = out.find(kAltOff);
+    ASSERT_NE(main_screen, std::string::npos);
+    EXPECT_NE(out.find("Swapping Enabled\r", main_screen), std::string::npos) << out;
     EXPECT_TRUE(modes_as_found());
     // What a child writes meanwhile reaches the terminal as it is.
     be_->console_write("hi\n", 3);
     be_->wait_input(0);
     EXPECT_NE(output().find("hi"), std::string::npos);
+
+    // Back from the child, the terminal still shows its output: a line the
+    // program writes is drawn over it at its place, and console text goes
+    // after it.
     be_->resume();
-    std::string out = output();
-    EXPECT_NE(out.find(kAltOn), std::string::npos);
-    EXPECT_NE(out.find('Q'), std::string::npos);   // everything drawn again
     EXPECT_FALSE(modes().c_lflag & (ICANON | ECHO));
+    EXPECT_FALSE(be_->screen_shown());
+    for (int i = 0; i < 6; ++i) put_cell(0, i, static_cast<uint8_t>("[TRUX]"[i]), 0x07);
+    be_->flush();
+    out = output();
+    EXPECT_EQ(out.find(kAltOn), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[1;1H[TRUX]"), std::string::npos) << out;
+    be_->console_write("more\n", 5);
+    be_->flush();
+    out = output();
+    EXPECT_NE(out.find("more"), std::string::npos);
+    EXPECT_EQ(out.find(kAltOn), std::string::npos);
+    // A key typed and read, and the program goes on to redraw its screen:
+    // the PC screen is shown again, all of it.
+    type("x");
+    EXPECT_EQ(keys(1), (std::vector<uint16_t>{0x2D78}));
+    put_cell(0, 70, 'Y', 0x07);   // another line of its own does not yet
+    be_->flush();
+    EXPECT_EQ(output().find(kAltOn), std::string::npos);
+    for (int c = 0; c < 80; ++c) {
+        put_cell(10, c, '-', 0x1F);
+        put_cell(11, c, '-', 0x1F);
+    }
+    be_->flush();
+    out = output();
+    EXPECT_NE(out.find(kAltOn), std::string::npos);
+    EXPECT_NE(out.find("[TRUX]ng Enabled"), std::string::npos);   // everything drawn again
+    EXPECT_TRUE(be_->screen_shown());
+
+    // The program redrawing much of its screen takes it back without a key.
+    be_->suspend();
+    output();
+    be_->resume();
+    for (int r = 0; r < 25; ++r)
+        for (int c = 0; c < 80; ++c) put_cell(r, c, 'Z', 0x1F);
+    be_->flush();
+    out = output();
+    EXPECT_NE(out.find(kAltOn), std::string::npos);
+    EXPECT_NE(out.find("ZZZZ"), std::string::npos);
 }
 
 TEST_F(TerminalBackendTest, SmallTerminalShowsANoticeUntilItGrows) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,10 +19,13 @@
 #include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "pc/clib/runtime.h"
+#include "pc/host/end_signals.h"
 #include "pc_fixture.h"
 #include "config/archivers.h"
 #include "startup/config.h"
+#include "ui/kbd.h"
 #include "ui/paths.h"
+#include "ui/timing.h"
 #include "ui/video_state.h"
 
 namespace fs = std::filesystem;
@@ -366,6 +370,28 @@ TEST_F(StartupTest, UnreadableStartupDriveShowsTheCriticalErrorAndEnds) {
     EXPECT_NE(shown.find("Critical Error=2 on drive Q: Function cancelled."), std::string::npos) << shown;
     EXPECT_NE(shown.find("Drive Not Ready"), std::string::npos);
     EXPECT_FALSE(host_exists("here/Z#"));
+}
+
+// SIGTERM, SIGHUP or SIGINT from outside: the program ends through the exit
+// routine at its next wait, a delay or a wait for a key alike.
+TEST_F(StartupTest, AnEndAskedFromOutsideRunsTheExitRoutineAtTheNextWait) {
+    for (bool key_wait : {false, true}) {
+        SCOPED_TRACE(key_wait);
+        reboot(pc::Settings{});
+        ASSERT_FALSE(run_init().ended);
+        ASSERT_TRUE(host_exists("here/Z#"));
+        pc::request_end(SIGTERM);
+        Outcome o{false, -1};
+        try {
+            if (key_wait) kbd_get(&input_context, KBD_NORMAL);
+            else delay_cs(10);
+        } catch (const pc::ProcessExit& e) {
+            o = {true, e.code};
+        }
+        EXPECT_TRUE(o.ended);
+        EXPECT_EQ(o.code, 0);
+        EXPECT_FALSE(host_exists("here/Z#"));
+    }
 }
 
 TEST_F(StartupTest, MissingHelpFileEndsTheProgram) {

@@ -1,18 +1,31 @@
 #include "pc/clib/runtime.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
 #include "pc/host/backend.h"
+#include "pc/host/end_signals.h"
 
 namespace pc {
 namespace {
 
 std::vector<ExitHandler> exit_handlers;
 std::vector<std::string> environment;
+bool exiting = false;
 
+// A program asked to end by a signal ends by that signal once its exit
+// handlers have run, so that its parent sees why it ended.
 void default_terminate(int code) {
     backend().shutdown();
+    if (int sig = end_requested()) {
+        std::signal(sig, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        std::raise(sig);
+    }
     std::exit(code);
 }
 TerminateHook terminate_hook = default_terminate;
@@ -29,7 +42,9 @@ void throw_process_exit(int code) { throw ProcessExit{code}; }
 void runtime_init(const std::vector<std::string>& env) {
     environment = env;
     exit_handlers.clear();
+    exiting = false;
 }
+bool exit_in_progress() { return exiting; }
 void runtime_clear_exit_handlers() { exit_handlers.clear(); }
 
 }  // namespace pc
@@ -41,6 +56,7 @@ int rt_atexit(ExitHandler handler) {
 }
 
 void rt_exit(int code) {
+    pc::exiting = true;
     while (!pc::exit_handlers.empty()) {
         ExitHandler h = pc::exit_handlers.back();
         pc::exit_handlers.pop_back();

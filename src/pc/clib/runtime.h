@@ -48,4 +48,6 @@ void throw_process_exit(int code);   // a hook for tests
 // Sets the environment from the DOS environment block at boot.
 void runtime_init(const std::vector<std::string>& env);
 void runtime_clear_exit_handlers();
+// True once rt_exit has begun (the exit handlers run or have run).
+bool exit_in_progress();
 }  // namespace pc

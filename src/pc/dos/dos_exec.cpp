@@ -13,6 +13,7 @@
 
 #include "pc/host/backend.h"
 #include "pc/host/child_console.h"
+#include "pc/host/end_signals.h"
 #include "pc/shell/command_processor.h"
 #include "pc/shell/command_words.h"
 #include "pc/dos/dos_files.h"
@@ -312,7 +313,9 @@ uint16_t run_host_programs(const std::vector<HostCommand>& cmds, std::vector<int
     std::vector<size_t> which;
     uint16_t first_error = 0;
     int console_fd = console_child_fd();
-    // Console text the model has kept back comes before what they write.
+    // A program asked to end starts nothing more; console text the model
+    // has kept back comes before what the programs write.
+    end_if_requested(false);
     backend().flush();
     for (size_t i = 0; i < n; ++i) {
         const HostCommand& c = cmds[i];

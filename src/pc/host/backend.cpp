@@ -3,6 +3,7 @@
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
 #include "pc/dos/dos_clock.h"
+#include "pc/host/end_signals.h"
 
 namespace pc {
 namespace {
@@ -24,6 +25,7 @@ HeadlessBackend* headless() { return dynamic_cast<HeadlessBackend*>(current.get(
 // with no key left, the test's starvation hook runs, and without a key
 // from it nobody will ever type one.
 void HeadlessBackend::wait_input(int ms) {
+    end_if_requested(true);
     clock_advance(ticks_of(ms));
     if (keys_waiting() > 0) {
         starved_polls = 0;
@@ -41,7 +43,10 @@ void HeadlessBackend::wait_input(int ms) {
     }
 }
 
-void HeadlessBackend::wait_time(int ms) { clock_advance(ticks_of(ms)); }
+void HeadlessBackend::wait_time(int ms) {
+    end_if_requested(false);
+    clock_advance(ticks_of(ms));
+}
 
 bool HeadlessBackend::screen_shown() {
     if (!taken && shows_screen && !video_as_at_boot()) taken = true;

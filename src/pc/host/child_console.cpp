@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "pc/host/backend.h"
+#include "pc/host/end_signals.h"
 #include "pc/host/cp437.h"
 #include "pc/dos/dos_kernel.h"
 #include "pc/interrupts.h"
@@ -27,6 +29,8 @@ constexpr int kPumpWaitMs = 10;
 // Without a terminal, a windowed child left alone this many empty rounds
 // (about 20 seconds) is killed.
 constexpr int kHeadlessIdleRounds = 2000;
+// A child asked to end with the program has this long before it is killed.
+constexpr long long kEndGraceMs = 2000;
 
 struct Session {
     int depth = 0;
@@ -132,6 +136,19 @@ bool pump_keys() {
 }
 
 bool window_hooked() { return dos_get_vector(0x29) != kernel_console_entry(); }
+
+long long monotonic_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// A child and, when it leads a process group of its own (a windowed
+// child, a shell's job), that group.
+void signal_child(pid_t pid, int sig) {
+    if (getpgid(pid) == pid) kill(-pid, sig);
+    kill(pid, sig);
+}
 
 }  // namespace
 
@@ -257,9 +274,33 @@ void console_wait(const pid_t* pids, int* status, size_t n) {
             }
         }
     };
+    // Asked to end, the program ends its children first: the signal it got,
+    // then SIGKILL for any still running a while later.
+    long long kill_at = -1;
+    auto end_children = [&] {
+        int sig = end_requested();
+        if (!sig) return;
+        if (kill_at < 0) {
+            kill_at = monotonic_ms() + kEndGraceMs;
+        } else if (monotonic_ms() >= kill_at) {
+            sig = SIGKILL;
+        } else {
+            return;
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (!done[i]) signal_child(pids[i], sig);
+    };
     if (!console_windowed()) {
-        reap(true);
-        return;
+        // The children have the terminal: nothing to move, only their ends
+        // (or a request to end) to notice, soon but without spinning.
+        int nap = 1;
+        for (;;) {
+            reap(false);
+            if (left == 0) return;
+            end_children();
+            poll(nullptr, 0, nap);
+            nap = nap < kPumpWaitMs * 5 ? nap * 2 : nap;
+        }
     }
     int idle = 0;
     // A handler the output goes through may throw (the test back-end does
@@ -287,6 +328,7 @@ void console_wait(const pid_t* pids, int* status, size_t n) {
         moved = pump_keys() || moved;
         reap(false);
         if (left == 0) break;
+        end_children();
         if (moved || !headless()) {
             idle = 0;
         } else if (++idle > kHeadlessIdleRounds) {

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdint>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,7 @@
 
 #include "pc/host/backend.h"
 #include "pc/host/cp437.h"
+#include "pc/host/end_signals.h"
 #include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
@@ -161,11 +163,15 @@ private:
     void draw_notice(int rows, int cols);
     void set_cursor(int row, int col, bool visible, bool block);
     void handle_resize();
+    bool hold_ends();
+    void draw_held();
+    void retake();
     void emit(const std::string& seq);
     void write_console();
     void append_console_text(std::string& out, const char* data, size_t n) const;
     std::string console_lines_of_screen() const;
     void read_available();
+    void terminal_gone();
     void decode_pending(bool allow_final);
     int ms_until_escape_final() const;
 
@@ -196,6 +202,15 @@ private:
     bool shown_blink_ = true, shown_mono_ = false;
     bool full_redraw_ = true;
     bool notice_ = false;
+
+    // After a child program: the terminal still shows its output.
+    bool held_ = false;
+    bool held_key_ = false;            // a key was typed meanwhile
+    std::vector<uint16_t> held_at_key_; // video memory then
+    std::vector<uint16_t> held_base_;  // video memory when the child ended
+    std::vector<int32_t> held_drawn_;  // cells written over the child's output (-1: none)
+    int held_rows_ = 0, held_cols_ = 0;
+    std::string cursor_address_;       // the terminal's "cup" string
 
     uint8_t in_buf_[kInputCapacity];
     size_t in_len_ = 0;
@@ -258,7 +273,7 @@ void TerminalBackend::arm_signal_restore() {
     sig_restore.have_tios = have_saved_;
     if (have_saved_) sig_restore.tios = saved_;
     std::string seq;
-    if (taken_ && !suspended_) {
+    if (taken_ && !suspended_ && !held_) {
         seq = cap("sgr0") + cap("cnorm") + (cursor_style_.empty() ? "" : cap("Se")) +
               (other_keys_ ? kOtherKeysOff : "") + cap("rmcup");
     }
@@ -269,7 +284,7 @@ void TerminalBackend::arm_signal_restore() {
 }
 
 void TerminalBackend::enter_raw_input() {
-    if (raw_ || taken_ || down_ || suspended_ || !have_saved_) return;
+    if (raw_ || (taken_ && !held_) || down_ || suspended_ || !have_saved_) return;
     struct termios t = saved_;
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
     t.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL | INLCR | IGNCR | ISTRIP));
@@ -288,7 +303,7 @@ void TerminalBackend::leave_raw_input() {
 }
 
 bool TerminalBackend::screen_shown() {
-    if (down_ || failed_ || suspended_) return false;
+    if (down_ || failed_ || suspended_ || held_) return false;
     return taken_ || !video_as_at_boot();
 }
 
@@ -326,6 +341,7 @@ void TerminalBackend::take_over() {
     typeahead(-1);   // input is ours: never cut a refresh short for it
     setup_colours();
     cursor_style_ = cap("Ss");
+    cursor_address_ = cap("cup");
     other_keys_ = understands_other_keys();
     taken_ = true;
     full_redraw_ = true;
@@ -458,7 +474,7 @@ void TerminalBackend::set_cursor(int row, int col, bool visible, bool block) {
 }
 
 void TerminalBackend::handle_resize() {
-    if (!winch_pending) return;
+    if (!winch_pending || held_) return;
     winch_pending = 0;
     if (!taken_ || suspended_) return;
     struct winsize ws;
@@ -470,6 +486,11 @@ void TerminalBackend::handle_resize() {
 void TerminalBackend::flush() {
     write_console();
     if (down_ || suspended_ || failed_) return;
+    if (held_ && !hold_ends()) {
+        draw_held();
+        return;
+    }
+    if (held_) retake();
     handle_resize();
     if (!taken_) {
         if (video_as_at_boot()) return;
@@ -524,15 +545,22 @@ int TerminalBackend::ms_until_escape_final() const {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
+// A terminal that gives no more input has been closed: nobody is there to
+// use the program, which ends as if it had been hung up.
+void TerminalBackend::terminal_gone() {
+    input_closed_ = true;
+    request_end(SIGHUP);
+}
+
 void TerminalBackend::read_available() {
     for (;;) {
         if (in_len_ >= kInputCapacity || input_closed_) return;
         struct pollfd pfd = {fd_, POLLIN, 0};
         int r = ::poll(&pfd, 1, 0);
-        if (r > 0 && !(pfd.revents & POLLIN) && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) input_closed_ = true;
+        if (r > 0 && !(pfd.revents & POLLIN) && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) terminal_gone();
         if (r <= 0 || !(pfd.revents & POLLIN)) return;
         ssize_t n = ::read(fd_, in_buf_ + in_len_, kInputCapacity - in_len_);
-        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) input_closed_ = true;
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
         if (n <= 0) return;
         in_len_ += static_cast<size_t>(n);
         last_byte_ms_ = now_ms();
@@ -547,7 +575,16 @@ void TerminalBackend::decode_pending(bool allow_final) {
         size_t used = term_decode(in_buf_ + pos, in_len_ - pos, final, ev);
         if (used == 0) break;
         pos += used;
-        if (ev.kind == TermEventKind::Key) key_stuff(ev.key, ev.shift);
+        if (ev.kind == TermEventKind::Key) {
+            key_stuff(ev.key, ev.shift);
+            if (held_ && !held_key_) {
+                held_key_ = true;
+                uint32_t base = linear(video_segment(), 0);
+                held_at_key_.resize(held_base_.size());
+                for (size_t i = 0; i < held_base_.size(); ++i)
+                    held_at_key_[i] = rd16(base + static_cast<uint32_t>(i) * 2);
+            }
+        }
         else if (ev.kind == TermEventKind::Mouse && mouse_sink) mouse_sink(ev);
     }
     if (pos > 0) {
@@ -565,6 +602,7 @@ void TerminalBackend::poll_input() {
 }
 
 void TerminalBackend::wait_input(int ms) {
+    end_if_requested(true);
     if (down_ || suspended_) {
         write_console();
         if (ms > 0) ::poll(nullptr, 0, ms);
@@ -596,6 +634,7 @@ void TerminalBackend::wait_input(int ms) {
 // Lets the time pass while input keeps being read into the key buffer
 // (a delay must not swallow the keys typed during it).
 void TerminalBackend::wait_time(int ms) {
+    end_if_requested(false);
     flush();
     long long deadline = now_ms() + (ms > 0 ? ms : 0);
     for (;;) {
@@ -619,7 +658,7 @@ void TerminalBackend::write_console() {
 
 void TerminalBackend::console_write(const char* data, size_t n) {
     if (down_) return;
-    if (taken_ && !suspended_) {
+    if (taken_ && !suspended_ && !held_) {
         for (size_t i = 0; i < n; ++i) bios_teletype(static_cast<uint8_t>(data[i]));
         return;
     }
@@ -682,7 +721,12 @@ std::string TerminalBackend::console_lines_of_screen() const {
 void TerminalBackend::suspend() {
     if (down_ || suspended_) return;
     write_console();
-    if (taken_) {
+    if (held_) {
+        // Still on the terminal's own screen, which the next child gets as
+        // the last one left it.
+        held_ = false;
+        leave_raw_input();
+    } else if (taken_) {
         if (cursor_style_shown_ >= 0) emit(cap("Se"));
         cursor_style_shown_ = -1;
         if (other_keys_) emit(kOtherKeysOff);
@@ -696,21 +740,108 @@ void TerminalBackend::suspend() {
     arm_signal_restore();
 }
 
+// The terminal stays as the child left it (see hold_ends): its output is
+// still to be read.
 void TerminalBackend::resume() {
     if (down_ || !suspended_) return;
     suspended_ = false;
     if (taken_) {
-        reset_prog_mode();
-        clearok(curscr, TRUE);
-        full_redraw_ = true;
-        cursor_vis_shown_ = -1;
-        winch_pending = 1;   // the child may have seen the terminal change size
-        arm_signal_restore();
-        flush();
-        if (other_keys_) emit(kOtherKeysOn);
-    } else {
-        arm_signal_restore();
+        held_ = true;
+        held_key_ = false;
+        uint32_t base = linear(video_segment(), 0);
+        size_t cells = static_cast<size_t>(video_rows() * video_cols());
+        held_base_.resize(cells);
+        for (size_t i = 0; i < cells; ++i) held_base_[i] = rd16(base + static_cast<uint32_t>(i) * 2);
+        held_drawn_.assign(cells, -1);
+        held_rows_ = video_rows();
+        held_cols_ = video_cols();
+        enter_raw_input();
     }
+    arm_signal_restore();
+}
+
+// After a child has had the terminal, what it wrote stays readable: while
+// the program only adds a little to its screen (a "press any key" line, a
+// message box, the clock), that is drawn over the child's output. The
+// screen is taken back once the program has redrawn much of it, or has
+// begun to redraw it after a key typed meanwhile (the user has read on).
+bool TerminalBackend::hold_ends() {
+    if (video_rows() != held_rows_ || video_cols() != held_cols_) return true;
+    uint32_t base = linear(video_segment(), 0);
+    size_t changed = 0, since_key = 0;
+    for (size_t i = 0; i < held_base_.size(); ++i) {
+        uint16_t cell = rd16(base + static_cast<uint32_t>(i) * 2);
+        if (cell != held_base_[i]) ++changed;
+        if (held_key_ && cell != held_at_key_[i]) ++since_key;
+    }
+    return changed * 3 > held_base_.size() || since_key >= static_cast<size_t>(2 * held_cols_);
+}
+
+// The cells the program has changed since the child ended, written over
+// the terminal's own screen at their places as plain glyphs. A blank the
+// program wrote over a blank is no change in video memory, so short gaps
+// between changes in a row are written too: a line of text covers what
+// the child left under its words.
+void TerminalBackend::draw_held() {
+    constexpr int kGap = 8;
+    uint32_t base = linear(video_segment(), 0);
+    int rows = held_rows_, cols = held_cols_;
+    std::string out;
+    auto cell_at = [&](int r, int c) { return rd16(base + static_cast<uint32_t>(r * cols + c) * 2); };
+    for (int r = 0; r < rows; ++r) {
+        int c = 0;
+        while (c < cols) {
+            size_t i = static_cast<size_t>(r * cols + c);
+            if (cell_at(r, c) == held_base_[i]) {
+                ++c;
+                continue;
+            }
+            // A run of changes, with gaps of at most kGap cells inside it.
+            int end = c, look = c;
+            while (look < cols && look - end <= kGap) {
+                if (cell_at(r, look) != held_base_[static_cast<size_t>(r * cols + look)]) end = look;
+                ++look;
+            }
+            bool moved = false;
+            for (int k = c; k <= end; ++k) {
+                size_t j = static_cast<size_t>(r * cols + k);
+                uint16_t cell = cell_at(r, k);
+                if (static_cast<int32_t>(cell) == held_drawn_[j]) {
+                    moved = false;
+                    continue;
+                }
+                held_drawn_[j] = cell;
+                if (!moved) {
+                    if (const char* move = tiparm(cursor_address_.c_str(), r, k)) out += move;
+                    moved = true;
+                }
+                char text = static_cast<char>(cell & 0xFF);
+                if (text == 0) text = ' ';
+                append_console_text(out, &text, 1);
+            }
+            c = end + 1;
+        }
+    }
+    int cr, cc;
+    bool visible, block;
+    video_cursor(cr, cc, visible, block);
+    if (!out.empty() && visible) {
+        if (const char* move = tiparm(cursor_address_.c_str(), cr, cc)) out += move;
+    }
+    if (!out.empty()) write_all(fd_, out.data(), out.size());
+}
+
+// Back to the PC screen: curses' modes and screen, everything drawn again.
+void TerminalBackend::retake() {
+    held_ = false;
+    leave_raw_input();
+    reset_prog_mode();
+    clearok(curscr, TRUE);
+    full_redraw_ = true;
+    cursor_vis_shown_ = -1;
+    winch_pending = 1;   // the child may have seen the terminal change size
+    arm_signal_restore();
+    if (other_keys_) emit(kOtherKeysOn);
 }
 
 void TerminalBackend::shutdown() {
@@ -719,7 +850,7 @@ void TerminalBackend::shutdown() {
     down_ = true;
     sig_restore.armed = 0;
     if (taken_ && screen_) {
-        if (!suspended_) {
+        if (!suspended_ && !held_) {
             wattr_set(stdscr, A_NORMAL, 0, nullptr);
             if (cursor_style_shown_ >= 0) emit(cap("Se"));
             if (other_keys_) emit(kOtherKeysOff);
@@ -747,7 +878,7 @@ void TerminalBackend::beep(int hz, int hundredths) {
     long long t = now_ms();
     if (t - last_bell_ms_ < kBellGapMs) return;
     last_bell_ms_ = t;
-    if (taken_) {
+    if (taken_ && !held_) {
         ::beep();
     } else {
         console_pending_ += '\a';
