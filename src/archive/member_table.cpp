@@ -29,11 +29,12 @@ namespace {
 // order. The index belongs to one table of one boot; anything else makes it
 // be rebuilt from the slots themselves.
 struct SlotIndex {
-    uint32_t boot = 0;
+    bool valid = false;   // false: rebuilt at the next look-up
     uint32_t base = 0;
     std::vector<uint32_t> hash;
     int last_hit = -1;
 } slot_index;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { slot_index = SlotIndex{}; });
 
 uint32_t text_hash(const char* s) {
     uint32_t h = 2166136261u;
@@ -44,9 +45,9 @@ uint32_t text_hash(const char* s) {
 SlotIndex& index_for_table() {
     SlotIndex& x = slot_index;
     uint32_t base = dir_names.base.linear();
-    if (x.boot != pc::boot_count() || x.base != base ||
+    if (!x.valid || x.base != base ||
         x.hash.size() != static_cast<size_t>(std::max(dir_names.slots, 0))) {
-        x.boot = pc::boot_count();
+        x.valid = true;
         x.base = base;
         x.hash.assign(static_cast<size_t>(std::max(dir_names.slots, 0)), 0);
         for (int i = 0; i < dir_names.slots; ++i) {

@@ -6,13 +6,12 @@
 FarPtr reader_buffer;
 
 namespace {
-uint32_t buffer_boot = 0;
-}
+// A boot clears the PC's memory, so a buffer from an earlier boot is gone.
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { reader_buffer = FarPtr(); });
+}  // namespace
 
 bool reader_buffer_init() {
-    // A boot clears the PC's memory, so a buffer from an earlier boot is gone.
-    if (!reader_buffer.is_null() && buffer_boot == pc::boot_count()) return true;
+    if (!reader_buffer.is_null()) return true;
     reader_buffer = dos_farcalloc(kReaderBufferSize);
-    buffer_boot = pc::boot_count();
     return !reader_buffer.is_null();
 }

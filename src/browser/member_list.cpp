@@ -19,7 +19,9 @@ MemberListState member_list;
 
 namespace {
 
-uint32_t init_boot = 0;   // the boot list_init last ran in
+// list_init has run since the machine booted.
+bool initialised = false;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { initialised = false; });
 
 int colour(uint16_t word) { return word & 0xFF; }
 
@@ -134,7 +136,7 @@ void set_tag(MemberRecord& m, bool on) {
 // ---- State ---------------------------------------------------------------------
 
 void list_init() {
-    init_boot = pc::boot_count();
+    initialised = true;
     MemberListState& s = member_list;
     s.sort_key = member_sort_key;
     s.sort_direction = s.sort_key == 'T' ? 'D' : cfg().initial_sort_direction;
@@ -149,7 +151,7 @@ void list_init() {
 }
 
 void list_new_archive(char kind, bool keep_position) {
-    if (init_boot != pc::boot_count()) list_init();
+    if (!initialised) list_init();
     member_list.kind = kind;
     if (keep_position) {
         list_sync_row();

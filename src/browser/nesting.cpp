@@ -20,14 +20,13 @@ namespace {
 struct NestStatics {
     FarPtr stack;
     FarPtr find;
-    uint32_t boot = 0;
 } statics;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { statics = NestStatics{}; });
 
 void ensure_statics() {
-    if (!statics.stack.is_null() && statics.boot == pc::boot_count()) return;
+    if (!statics.stack.is_null()) return;
     statics.stack = pc::static_alloc(sizeof(NestLevel) * kNestLevels);
     statics.find = pc::static_alloc(sizeof(DosFindData));
-    statics.boot = pc::boot_count();
     nest_level = -1;
 }
 

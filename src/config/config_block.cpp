@@ -123,7 +123,9 @@ ConfigBlock make_default_image() {
 
 const ConfigBlock kDefaultImage = make_default_image();
 
+// The block in the data segment; made again after every boot.
 FarPtr block_ptr;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { block_ptr = FarPtr(); });
 
 }  // namespace
 
@@ -138,9 +140,7 @@ ConfigBlock& cfg() {
 // boot (a boot clears the PC's memory): the block first, then the archiver
 // strings and table and the compression lists that point into it.
 void config_static_data() {
-    static uint32_t made_for_boot = 0;
-    if (made_for_boot == pc::boot_count() && !block_ptr.is_null()) return;
-    made_for_boot = pc::boot_count();
+    if (!block_ptr.is_null()) return;
     block_ptr = pc::static_alloc(sizeof(ConfigBlock));
     std::memcpy(block_ptr.host(), &kDefaultImage, sizeof(ConfigBlock));
     cmp_make_static();

@@ -21,13 +21,13 @@ constexpr uint8_t kBarChar = 0xCD;
 const char kBarText[] = "[PRESS ANY KEY TO RETURN TO TRUX]";
 
 // The console handlers' addresses in TRUX's resident low code, one pair
-// per boot of the machine.
+// per boot of the machine (null until first installed).
 struct Handlers {
-    uint32_t boot = 0;
     FarPtr int21;
     FarPtr int29;
 };
 Handlers handlers;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { handlers = Handlers{}; });
 
 bool inside(int row, int col) {
     const DosWindowState& w = dos_window;
@@ -165,8 +165,7 @@ void int21_handler(Regs& r) {
 void int29_handler(Regs& r) { put(r.al()); }
 
 void install_handlers() {
-    if (handlers.boot != pc::boot_count()) {
-        handlers.boot = pc::boot_count();
+    if (handlers.int21.is_null()) {
         handlers.int21 = pc::trux_code_address(true);
         handlers.int29 = pc::trux_code_address(true);
         pc::register_code(handlers.int21, int21_handler);

@@ -15,16 +15,14 @@ namespace {
 
 constexpr uint8_t kNoManager = 1;
 
-uint32_t state_boot = 0;
-
-bool manager_known() {
-    if (state_boot != pc::boot_count()) {
-        state_boot = pc::boot_count();
-        ems_present = 0;
-        ems_last_status = 0;
-    }
-    return ems_present != 0;
+// A new machine has no manager detected yet.
+void reset_state() {
+    ems_present = 0;
+    ems_last_status = 0;
 }
+[[maybe_unused]] const bool reset_registered = pc::on_boot(reset_state);
+
+bool manager_known() { return ems_present != 0; }
 
 // INT 67h with the registers set up; the status is AH. A vector that leads
 // nowhere leaves AH as it was (the function number), which is no success.

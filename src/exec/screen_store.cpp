@@ -17,15 +17,10 @@ namespace {
 constexpr uint16_t kStoreKb = 64;
 constexpr uint16_t kStorePages = 4;
 
-uint32_t state_boot = 0;
+// A new machine has no store yet.
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { screen_store_state = ScreenStore{}; });
 
-ScreenStore& store() {
-    if (state_boot != pc::boot_count()) {
-        state_boot = pc::boot_count();
-        screen_store_state = ScreenStore{};
-    }
-    return screen_store_state;
-}
+ScreenStore& store() { return screen_store_state; }
 
 bool area_ok(int area) { return area >= 0 && area < kScreenAreas; }
 

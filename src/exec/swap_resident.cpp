@@ -21,8 +21,10 @@ SwapState swap_state;
 
 namespace {
 
-uint32_t area_boot = 0;
+// The PSP the resident area was set up for; 0 = not set up (a boot clears
+// the area with the rest of memory).
 uint16_t area_psp = 0;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { area_psp = 0; });
 
 constexpr uint8_t kShiftFlagsOff = 0x17;
 constexpr uint8_t kInsertScan = 0x52;
@@ -296,8 +298,7 @@ void put_back_psp_fields() {
 SwapResidentArea* swap_area() {
     uint16_t psp = pc::process().psp_seg;
     auto* a = reinterpret_cast<SwapResidentArea*>(pc::at(static_cast<uint16_t>(psp + pc::kExecutorPara), 0));
-    if (area_boot == pc::boot_count() && area_psp == psp) return a;
-    area_boot = pc::boot_count();
+    if (area_psp == psp) return a;
     area_psp = psp;
     std::memset(a, 0, sizeof *a);
     put_text(a->fatal_prefix, "\r\nFATAL ERROR: ");

@@ -162,8 +162,6 @@ extern SwapState swap_state;
 // The resident area of the current boot, with its messages written and its
 // handlers registered.
 SwapResidentArea* swap_area();
-// A new machine (boot) starts from the default options and policy table.
-void swap_sync_boot();
 FarPtr swap_area_far(const void* field);
 FarPtr swap_code(SwapCodeSlot slot);
 

@@ -18,8 +18,6 @@
 
 namespace {
 
-uint32_t state_boot = 0;
-
 struct PolicyRange {
     uint8_t first, last;
     uint16_t policy;
@@ -44,6 +42,9 @@ void reset_state() {
     for (const auto& r : kDefaultPolicy)
         for (int v = r.first; v <= r.last; ++v) s.policy[v] = r.policy;
 }
+
+// A new machine (boot) starts from the default options and policy table.
+[[maybe_unused]] const bool reset_registered = pc::on_boot(reset_state);
 
 uint16_t min16(uint32_t a, uint32_t b) { return static_cast<uint16_t>(a < b ? a : b); }
 
@@ -478,34 +479,23 @@ uint16_t save_psp_fields() {
 
 }  // namespace
 
-void swap_sync_boot() {
-    if (state_boot == pc::boot_count()) return;
-    state_boot = pc::boot_count();
-    reset_state();
-}
-
 void swap_allow_ems(int allow) {
-    swap_sync_boot();
     swap_state.ems_allowed = allow != 0;
 }
 
 void swap_allow_xms(int allow) {
-    swap_sync_boot();
     swap_state.xms_allowed = allow != 0;
 }
 
 void swap_restore_directory(int restore) {
-    swap_sync_boot();
     swap_state.restore_directory = restore != 0;
 }
 
 uint16_t swap_child_exit_code() {
-    swap_sync_boot();
     return swap_state.exit_code;
 }
 
 void swap_set_environment(const char* const* strings) {
-    swap_sync_boot();
     SwapState& s = swap_state;
     s.custom_environment = false;
     s.environment_bytes = 0;
@@ -522,7 +512,6 @@ void swap_set_environment(const char* const* strings) {
 }
 
 uint16_t swap_run(const char* directories, uint16_t kilobytes_needed, const char* command) {
-    swap_sync_boot();
     SwapState& s = swap_state;
     swap_area();
     s.psp = dos_get_psp();

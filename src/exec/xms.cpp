@@ -9,17 +9,20 @@ namespace {
 
 constexpr uint8_t kNoDriver = 1;
 
-// The state belongs to one boot of the machine: a new machine has no
-// driver detected yet.
-uint32_t state_boot = 0;
+// The move structure lives in TRUX's data segment, where the driver can
+// read it through DS:SI; made once per boot.
+FarPtr move_record;
+bool move_record_made = false;
 
-bool driver_known() {
-    if (state_boot != pc::boot_count()) {
-        state_boot = pc::boot_count();
-        xms_state = XmsState{};
-    }
-    return xms_state.present != 0;
+// A new machine has no driver detected yet.
+void reset_state() {
+    xms_state = XmsState{};
+    move_record = FarPtr();
+    move_record_made = false;
 }
+[[maybe_unused]] const bool reset_registered = pc::on_boot(reset_state);
+
+bool driver_known() { return xms_state.present != 0; }
 
 // A far call of the driver's entry point with AH = function.
 uint8_t call_driver(Regs& r) {
@@ -29,16 +32,12 @@ uint8_t call_driver(Regs& r) {
     return r.ax == 1 ? 0 : r.bl();
 }
 
-// The move structure lives in TRUX's data segment, where the driver can
-// read it through DS:SI.
 FarPtr move_block() {
-    static FarPtr block;
-    static uint32_t block_boot = 0;
-    if (block_boot != pc::boot_count()) {
-        block_boot = pc::boot_count();
-        block = pc::static_alloc(sizeof(XmsMoveBlock));
+    if (!move_record_made) {
+        move_record_made = true;
+        move_record = pc::static_alloc(sizeof(XmsMoveBlock));
     }
-    return block;
+    return move_record;
 }
 
 }  // namespace

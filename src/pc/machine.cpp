@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "pc/host/backend.h"
 #include "pc/host/end_signals.h"
@@ -134,10 +136,22 @@ uint16_t build_environment_block(const std::vector<std::string>& env, const std:
     return seg;
 }
 
+// The resets of on_boot. Made on first use, because files register while
+// the program's statics are initialised, in an order nobody chooses.
+std::vector<BootReset>& boot_resets() {
+    static std::vector<BootReset> resets;
+    return resets;
+}
+
 }  // namespace
 
 Settings& settings() { return current_settings; }
 uint32_t boot_count() { return boots; }
+
+bool on_boot(BootReset reset) {
+    boot_resets().push_back(std::move(reset));
+    return true;
+}
 Process& process() { return current_process; }
 
 Settings settings_from_environment() {
@@ -205,6 +219,7 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     static_next = 0x0010;
     low_code_next = 0;
     high_code_next = 0;
+    for (const BootReset& reset : boot_resets()) reset();
 
     // Every vector starts at a bare return in the ROM, except the mouse
     // driver's, which is empty until a driver installs itself.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,8 +91,23 @@ std::string host_program_dir();
 }  // namespace pc
 
 namespace pc {
-// Counts boots, so that state kept in the PC's memory (which a boot clears)
-// can tell it must be set up again.
+// What TRUX keeps about one machine (far pointers into its memory, handles
+// and entry points of its drivers, code addresses of the handlers it
+// installed, what it asked the BIOS or DOS) belongs to that machine: a boot
+// clears the PC's memory and all of it must start over. Each file that keeps
+// such state registers one function that puts it back to how the program
+// starts, and every boot calls them all once the new machine's memory is
+// clear; records in memory are then made again on their first use. The
+// order of the calls is the order of registration, and no reset may depend
+// on another.
+using BootReset = std::function<void()>;
+// Registers `reset`. Returns true, so that a file can register while its
+// statics are initialised: `[[maybe_unused]] const bool reset_registered =
+// pc::on_boot(reset_state);`.
+bool on_boot(BootReset reset);
+
+// Counts boots (the search handles of the DOS layer mix it in, so that a
+// handle of an earlier machine is not taken for one of this machine).
 uint32_t boot_count();
 }  // namespace pc
 
@@ -102,9 +118,9 @@ class StaticBlock {
 public:
     explicit constexpr StaticBlock(uint16_t bytes) : bytes_(bytes) {}
     FarPtr get() {
-        if (p_.is_null() || boot_ != boot_count()) {
+        if (p_.is_null()) {
+            if (!registered_) registered_ = on_boot([this] { p_ = FarPtr(); });
             p_ = static_alloc(bytes_);
-            boot_ = boot_count();
         }
         return p_;
     }
@@ -112,6 +128,6 @@ public:
 private:
     uint16_t bytes_;
     FarPtr p_{};
-    uint32_t boot_ = 0;
+    bool registered_ = false;
 };
 }  // namespace pc

@@ -43,12 +43,8 @@ constexpr int kStackEmpty = 10;
 PendingKey pending[kStackEmpty];
 int pending_top = kStackEmpty;
 
-// The machine the reader's state belongs to: a new boot starts afresh.
-uint32_t state_boot = 0;
-
-void sync_boot() {
-    if (state_boot == pc::boot_count()) return;
-    state_boot = pc::boot_count();
+// The reader's state belongs to one machine: a new boot starts afresh.
+void reset_state() {
     pending_top = kStackEmpty;
     for (auto& p : pending) p = PendingKey{0, 0};
     kbd_last_shift = 0;
@@ -56,6 +52,7 @@ void sync_boot() {
     kbd_in_reader = 0;
     ctrl_break_flag = 0;
 }
+[[maybe_unused]] const bool reset_registered = pc::on_boot(reset_state);
 
 bool bios_key_waiting() {
     uint16_t k;
@@ -77,7 +74,6 @@ int screen_rows() { return video_state.rows ? video_state.rows : 25; }
 }  // namespace
 
 void kbd_reset() {
-    sync_boot();
     input_context = InputContext{};
     kbd_hot_key = 0;
     kbd_hot_key_callback = nullptr;
@@ -97,13 +93,11 @@ void kbd_reset() {
 }
 
 void kbd_set_hot_key(int key, void (*callback)()) {
-    sync_boot();
     kbd_hot_key = key;
     kbd_hot_key_callback = callback;
 }
 
 int kbd_get(InputContext* ctx, int mode) {
-    sync_boot();
     if (!ctx) ctx = &input_context;
     for (;;) {
         if (ctx->mouse_present && kbd_mouse_bar) kbd_mouse_bar();
@@ -135,7 +129,6 @@ int kbd_get(InputContext* ctx, int mode) {
 }
 
 int kbd_translate(int mode) {
-    sync_boot();
     for (;;) {
         int key;
         if (mode != KBD_RAW && mac_ready()) {
@@ -183,7 +176,6 @@ int kbd_translate(int mode) {
 }
 
 void kbd_poll_shift(InputContext* ctx, int force) {
-    sync_boot();
     if (!ctx) ctx = &input_context;
     if (ctx->on_idle) ctx->on_idle();
     bool redraw = force != 0;
@@ -278,7 +270,6 @@ void kbd_review_cursor() {
 }
 
 void key_push(int key, int count) {
-    sync_boot();
     if (count <= 0 || pending_top <= 1) return;
     --pending_top;
     pending[pending_top].key = static_cast<int16_t>(key);
@@ -286,7 +277,6 @@ void key_push(int key, int count) {
 }
 
 int key_pop() {
-    sync_boot();
     if (pending_top >= kStackEmpty) return 0;
     PendingKey& p = pending[pending_top];
     int key = p.key;
@@ -298,11 +288,9 @@ int key_pop() {
 }
 
 int key_pending() {
-    sync_boot();
     return pending_top != kStackEmpty;
 }
 
 int key_stack_depth() {
-    sync_boot();
     return kStackEmpty - pending_top;
 }

@@ -14,16 +14,11 @@
 namespace {
 
 MacroState mac = {};
-uint32_t mac_boot = 0;
+// A new machine starts without a macro.
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { mac = MacroState{}; });
 
 // BIOS word of Ctrl-Q: typed during playback, it stops the macro.
 constexpr uint16_t kBiosCtrlQ = 0x1011;
-
-void sync_boot() {
-    if (mac_boot == pc::boot_count()) return;
-    mac_boot = pc::boot_count();
-    mac = MacroState{};
-}
 
 void clear_macro() {
     mac.count = 0;
@@ -115,24 +110,20 @@ bool save_file(const char* name) {
 }  // namespace
 
 const MacroState& mac_info() {
-    sync_boot();
     return mac;
 }
 
 void mac_set_delay(int hundredths) {
-    sync_boot();
     mac.delay = hundredths;
 }
 
 int mac_state() {
-    sync_boot();
     if (mac.recording) return 1;
     if (mac.playing) return 2;
     return 0;
 }
 
 int mac_load(const char* name) {
-    sync_boot();
     if (mac.recording || mac.playing) return 1;
     if (name) return load_file(name) && mac.playing ? 0 : 1;
     int r = name_dialog("ENTER FULL FILENAME OF MACRO TO LOAD AND EXECUTE:",
@@ -142,7 +133,6 @@ int mac_load(const char* name) {
 }
 
 void mac_play() {
-    sync_boot();
     if (mac.recording) {
         mac.recording = 0;
         mac.record_paused = 0;
@@ -155,7 +145,6 @@ void mac_play() {
 }
 
 void mac_toggle_record() {
-    sync_boot();
     if (mac.recording) {
         mac.recording = 0;
         mac.record_paused = 0;
@@ -166,7 +155,6 @@ void mac_toggle_record() {
 }
 
 void mac_save() {
-    sync_boot();
     // The name typed into the dialog is not part of the macro.
     mac.recording = 0;
     mac.record_paused = 0;
@@ -178,7 +166,6 @@ void mac_save() {
 }
 
 void mac_stop() {
-    sync_boot();
     mac.recording = 0;
     mac.record_paused = 0;
     mac.playing = 0;
@@ -186,12 +173,10 @@ void mac_stop() {
 }
 
 void mac_reset() {
-    sync_boot();
     clear_macro();
 }
 
 int mac_record_hook(int key) {
-    sync_boot();
     if (mac.playing && mac.play_paused && ends_pause(key)) mac.play_paused = 0;
     switch (key) {
     case KEY_ALT_6: mac_toggle_record(); return KEY_NONE;
@@ -218,7 +203,6 @@ int mac_record_hook(int key) {
 }
 
 int mac_ready() {
-    sync_boot();
     if (!mac.playing || mac.recording || mac.play_paused) return 0;
     if (mac.position >= mac.count) {
         mac.playing = 0;
@@ -244,7 +228,6 @@ int mac_ready() {
 }
 
 int mac_next() {
-    sync_boot();
     if (!mac.playing || mac.position >= mac.count) {
         mac.playing = 0;
         return KEY_NONE;

@@ -273,7 +273,7 @@ constexpr int kSelectionLetterCount = 25;
 
 // What the data segment holds for the current boot.
 struct Statics {
-    uint32_t boot = 0xFFFFFFFFu;
+    bool made = false;
     FarPtr bars[2];
     FarPtr user_items[2];
     FarPtr regions;
@@ -287,6 +287,13 @@ MenuActionFn action_functions[MENU_ACT_COUNT];
 // While menu_run runs: its region table use and the drop-down save buffer.
 int bar_region_count = 0;
 FarPtr drop_buffer;
+
+// A new machine keeps nothing of the old one's data segment and heap; the
+// statics are made again on first use.
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] {
+    statics = Statics{};
+    drop_buffer = FarPtr();
+});
 
 int attr_of(const le16& field) { return field & 0xFF; }
 int menu_colour() { return attr_of(cfg().menu_colour); }
@@ -359,10 +366,8 @@ FarPtr make_bar(const TitleDef* titles, size_t n, FarPtr& user_items) {
 }
 
 void ensure_statics() {
-    if (statics.boot == pc::boot_count()) return;
-    statics = Statics{};
-    statics.boot = pc::boot_count();
-    drop_buffer = FarPtr();
+    if (statics.made) return;
+    statics.made = true;
     for (int a = 0; a < MENU_ACT_COUNT; ++a) {
         FarPtr where = pc::trux_code_address(false);
         statics.action_address[a] = where;

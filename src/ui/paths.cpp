@@ -48,8 +48,9 @@ struct CriticalRecord {
     int code;
 } critical;
 
+// Its code address, made once per machine.
 FarPtr probe_handler;
-uint32_t probe_handler_boot = 0;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { probe_handler = FarPtr(); });
 
 }  // namespace
 
@@ -173,9 +174,8 @@ int path_search(const char* name, char* out, int out_size) {
 bool probe_drive(const char* spec) {
     char d = char_upper(spec[0]);
     if (!(d >= 'A' && d <= 'Z' && spec[1] == ':')) return true;
-    if (probe_handler_boot != pc::boot_count() || probe_handler.is_null()) {
+    if (probe_handler.is_null()) {
         probe_handler = pc::trux_code_address(true);
-        probe_handler_boot = pc::boot_count();
         pc::register_code(probe_handler, [](Regs& r) {
             critical.happened = true;
             critical.ax = r.ax;

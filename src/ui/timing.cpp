@@ -12,8 +12,9 @@ constexpr long kDay = 8640000;   // hundredths in a day
 char time_buf[12];
 char date_buf[9];
 
-uint32_t date_format_boot = 0;
-int date_format_code = 0;
+// The country's date order, asked of DOS once per machine (-1: not yet).
+int date_format_code = -1;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { date_format_code = -1; });
 
 long now_cs() {
     DosTime t = dos_get_time();
@@ -65,8 +66,7 @@ const char* fmt_file_time(int max_length, uint16_t packed) {
 }
 
 const char* fmt_date(int max_length, int month, int day, int year) {
-    if (date_format_boot != pc::boot_count()) {
-        date_format_boot = pc::boot_count();
+    if (date_format_code < 0) {
         uint16_t code = dos_country_date_format();
         date_format_code = code <= 2 ? code : 0;
     }

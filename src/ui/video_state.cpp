@@ -21,10 +21,18 @@ constexpr uint32_t kBiosPage = pc::linear(pc::kBiosDataSeg, 0x62);
 constexpr uint32_t kBiosCrtPort = pc::linear(pc::kBiosDataSeg, 0x63);
 
 // The extended-mode driver's answers, asked once per machine.
-uint32_t ext_asked_boot = 0;
+bool ext_asked = false;
 int ext_present = 0;
 uint8_t ext_saved_mode = 0;
 int ext_switched_off = 0;
+
+void reset_ext_driver() {
+    ext_asked = false;
+    ext_present = 0;
+    ext_saved_mode = 0;
+    ext_switched_off = 0;
+}
+[[maybe_unused]] const bool reset_registered = pc::on_boot(reset_ext_driver);
 
 int bios_rows() { return pc::rd8(kBiosRows) + 1; }
 
@@ -163,10 +171,8 @@ void vid_set_layout(bool mouse_present) {
 }
 
 int vid_ext_present() {
-    if (ext_asked_boot != pc::boot_count()) {
-        ext_asked_boot = pc::boot_count();
-        ext_saved_mode = 0;
-        ext_switched_off = 0;
+    if (!ext_asked) {
+        ext_asked = true;
         Regs r;
         r.ax = 0xCC00;
         int10(r);

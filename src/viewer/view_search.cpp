@@ -22,17 +22,11 @@ struct Search {
     uint8_t case_map[256];
     int shift[256];
 };
-Search search;
-uint32_t search_boot = 0;
-
 // The kept text belongs to one run of the program.
-Search& kept() {
-    if (search_boot != pc::boot_count()) {
-        search = Search{};
-        search_boot = pc::boot_count();
-    }
-    return search;
-}
+Search search;
+[[maybe_unused]] const bool reset_registered = pc::on_boot([] { search = Search{}; });
+
+Search& kept() { return search; }
 
 void build_tables(Search& s) {
     s.length = static_cast<int>(std::strlen(s.text));
