@@ -15,6 +15,14 @@ class DosTest : public PcTest {
 protected:
     void SetUp() override {
         PcTest::SetUp();
+        drive_d();
+    }
+    // A new run of the program on the same host files.
+    void reboot() {
+        boot(settings_for_test());
+        drive_d();
+    }
+    void drive_d() {
         pc::map_drive('D', scratch);
         dos_set_drive(3);
         dta = dos_farcalloc(sizeof(DosFindData));

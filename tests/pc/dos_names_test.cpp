@@ -27,6 +27,8 @@ const std::map<std::string, std::string> kNames = {
     {"REPORT.TXT", "REPORT.TXT"},   // keeps its name: first of a case clash
     {"Report.TXT", "REPORT~1.TXT"},
     {"report.txt", "REPORT~2.TXT"},
+    {"Notes.txt", "NOTES~1.TXT"},   // the lower-case spelling is next after the upper-case one
+    {"notes.txt", "NOTES.TXT"},
     {"LONGFI~1.TXT", "LONGFI~1.TXT"},   // a real 8.3 name is never taken by an alias
     {"longfilename.txt", "LONGFI~2.TXT"},
     {"longfilename2.txt", "LONGFI~3.TXT"},
@@ -49,25 +51,63 @@ TEST_F(DosNamesTest, HostNamesAppearAsDosNamesOrAliases) {
     }
 }
 
-TEST_F(DosNamesTest, AliasesAreStableAndAddingANameMovesOnlyItsOwnGroup) {
+TEST_F(DosNamesTest, ADirectoryReadAfreshGivesTheSameAliasesWhateverOrderItWasFilledIn) {
     const char* list[] = {"longfilename.txt", "longfilename2.txt", "another long one.doc", "zebra stripes"};
-    // Two directories with the same names, made in opposite orders.
     for (const char* n : list) put_file(std::string("a/") + n, "");
     for (int i = 3; i >= 0; --i) put_file(std::string("b/") + list[i], "");
-    for (const char* n : list)
-        EXPECT_EQ(pc::dos_path_of_host(host(std::string("a/") + n)).substr(5),
-                  pc::dos_path_of_host(host(std::string("b/") + n)).substr(5));
+    std::vector<std::string> first = names("D:\\A\\*.*");
+    EXPECT_EQ(first, names("D:\\B\\*.*"));
+    EXPECT_EQ(first, (std::vector<std::string>{"ANOTHE~1.DOC", "LONGFI~1.TXT", "LONGFI~2.TXT", "ZEBRAS~1"}));
+    reboot();
+    EXPECT_EQ(names("D:\\A\\*.*"), first);
+    EXPECT_EQ(names("D:\\B\\*.*"), first);
+}
 
-    std::map<std::string, std::string> before;
-    for (const char* n : list) before[n] = pc::dos_path_of_host(host(std::string("a/") + n));
-    put_file("a/another longer name.doc", "");   // sorts after "another long one.doc"
-    put_file("a/longfilename0.txt", "");         // sorts between the two longfilenames
-    put_file("a/unrelated long name", "");
-    EXPECT_EQ(pc::dos_path_of_host(host("a/longfilename.txt")), before["longfilename.txt"]);
-    EXPECT_EQ(pc::dos_path_of_host(host("a/another long one.doc")), before["another long one.doc"]);
-    EXPECT_EQ(pc::dos_path_of_host(host("a/zebra stripes")), before["zebra stripes"]);
-    EXPECT_EQ(pc::dos_path_of_host(host("a/longfilename0.txt")), "D:\\A\\LONGFI~2.TXT");
-    EXPECT_EQ(pc::dos_path_of_host(host("a/longfilename2.txt")), "D:\\A\\LONGFI~3.TXT");
+// Another program adds and removes files between two looks at a directory:
+// every alias seen keeps naming its own file while that file exists, a new
+// file takes a number no alias of the run has had, and the alias of a file
+// that went names nothing. A new run numbers the directory afresh.
+TEST_F(DosNamesTest, AnAliasSeenNeverComesToNameAnotherFile) {
+    auto listed = [&] {
+        std::vector<std::string> v = names("D:\\D\\*.*");
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    put_file("d/archive-b.zip", "b");
+    put_file("d/archive-d.zip", "d");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ARCHIV~1.ZIP", "ARCHIV~2.ZIP"}));
+    struct Step {
+        const char* add;      // host file another program makes (its content is its name), or null
+        const char* remove;   // host file another program removes, or null
+        std::vector<std::string> listed;
+        std::vector<std::pair<std::string, std::string>> reads;   // DOS name, content
+    } steps[] = {
+        // Sorts first: a fresh read would call it ARCHIV~1.
+        {"archive-a.zip", nullptr, {"ARCHIV~1.ZIP", "ARCHIV~2.ZIP", "ARCHIV~3.ZIP"},
+         {{"ARCHIV~1.ZIP", "b"}, {"ARCHIV~2.ZIP", "d"}, {"ARCHIV~3.ZIP", "archive-a.zip"}}},
+        {nullptr, "archive-b.zip", {"ARCHIV~2.ZIP", "ARCHIV~3.ZIP"},
+         {{"ARCHIV~1.ZIP", "<error 2>"}, {"ARCHIV~2.ZIP", "d"}}},
+        {"archive-c.zip", nullptr, {"ARCHIV~2.ZIP", "ARCHIV~3.ZIP", "ARCHIV~4.ZIP"},
+         {{"ARCHIV~1.ZIP", "<error 2>"}, {"ARCHIV~4.ZIP", "archive-c.zip"}}},
+        // A host name spelt like an alias of the run does not take it over...
+        {"ARCHIV~1.ZIP", nullptr, {"ARCHIV~2.ZIP", "ARCHIV~3.ZIP", "ARCHIV~4.ZIP", "ARCHIV~5.ZIP"},
+         {{"ARCHIV~1.ZIP", "<error 2>"}, {"ARCHIV~5.ZIP", "ARCHIV~1.ZIP"}}},
+        // ... and the file that had it comes back to it.
+        {"archive-b.zip", nullptr, {"ARCHIV~1.ZIP", "ARCHIV~2.ZIP", "ARCHIV~3.ZIP", "ARCHIV~4.ZIP", "ARCHIV~5.ZIP"},
+         {{"ARCHIV~1.ZIP", "archive-b.zip"}, {"ARCHIV~5.ZIP", "ARCHIV~1.ZIP"}}},
+    };
+    for (const auto& st : steps) {
+        SCOPED_TRACE(st.add ? st.add : st.remove);
+        if (st.add) put_file(std::string("d/") + st.add, st.add);
+        if (st.remove) std::filesystem::remove(host(std::string("d/") + st.remove));
+        EXPECT_EQ(listed(), st.listed);
+        for (const auto& [name, content] : st.reads) EXPECT_EQ(read_all("D:\\D\\" + name), content) << name;
+    }
+    reboot();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ARCHIV~1.ZIP", "ARCHIV~2.ZIP", "ARCHIV~3.ZIP", "ARCHIV~4.ZIP",
+                                                  "ARCHIV~5.ZIP"}));
+    EXPECT_EQ(read_all("D:\\D\\ARCHIV~1.ZIP"), "ARCHIV~1.ZIP");   // a real 8.3 name keeps its own
+    EXPECT_EQ(read_all("D:\\D\\ARCHIV~2.ZIP"), "archive-a.zip");
 }
 
 TEST_F(DosNamesTest, LookupsIgnoreCaseAndAcceptUnambiguousHostNames) {

@@ -501,7 +501,7 @@ void map_drive(char letter, const std::string& host_dir) {
 void files_init(const std::string& host_cwd) {
     handles_reset();
     searches_reset();
-    listings_clear();
+    names_reset();
     last_error = 0;
     int n = getgroups(0, nullptr);
     my_groups.assign(n > 0 ? n : 0, 0);

@@ -3,8 +3,10 @@
 // Drive letters map to host directories (C: is the host root unless a
 // setting says otherwise); each drive has its own current directory. Names
 // are looked up without regard to case. A host name that is not a valid 8.3
-// name is seen under a short alias (NAME~1.EXT style), stable for its
-// directory, and the alias resolves back. Attributes: directory; read-only
+// name is seen under a short alias (NAME~1.EXT style) that resolves back.
+// An alias keeps naming its own host file for the rest of the run (and
+// names nothing once that file is gone); a directory read afresh gives the
+// same aliases every time. Attributes: directory; read-only
 // from the permissions; hidden for names beginning with "."; archive for
 // files. A drive that is not mapped, or whose directory is missing, answers
 // as an empty drive does: through the critical-error handler (INT 24h,

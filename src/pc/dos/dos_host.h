@@ -80,7 +80,11 @@ bool lookup(const std::string& host_dir, const std::string& name, Entry& out, bo
 void listing_removed(const std::string& host_dir, const std::string& host_name);
 void listing_added(const std::string& host_dir, const std::string& host_name, uint8_t type);
 void listing_forget(const std::string& host_dir);
+// Drops the cached listings (the disk may have changed); the aliases handed
+// out stay with their names.
 void listings_clear();
+// A new run: no listings and no aliases handed out.
+void names_reset();
 
 // ---- drives and paths (dos_drives.cpp) ----
 

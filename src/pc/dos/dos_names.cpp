@@ -51,13 +51,48 @@ std::string clean_part(const std::string& s, size_t limit) {
     return out;
 }
 
-// Aliases are handed out per directory in host-name order, each name taking
-// the lowest free number for its prefix and extension. Adding a name only
-// moves the aliases of later names that share its prefix.
-void assign_aliases(Listing& l, const std::vector<Entry*>& need) {
+// The aliases handed out in one host directory during this run. An alias,
+// once given, stays with its host name for the rest of the run: it is
+// handed out again only to that name, and while that file is gone it names
+// nothing, so a short name on the screen never comes to mean another file.
+struct AliasBook {
+    std::unordered_map<std::string, std::string> host_of;    // alias -> host name
+    std::unordered_map<std::string, std::string> alias_of;   // host name -> alias
+};
+std::unordered_map<std::string, AliasBook>& books() {
+    static std::unordered_map<std::string, AliasBook> b;
+    return b;
+}
+const AliasBook* book_of(const std::string& dir) {
+    auto it = books().find(dir);
+    return it == books().end() ? nullptr : &it->second;
+}
+
+// Of several host names that differ only in case, the one that keeps the
+// plain 8.3 name: the upper-case spelling, else the lower-case one, else
+// the first in byte order.
+int case_rank(const std::string& host) {
+    bool upper = true, lower = true;
+    for (unsigned char c : host) {
+        if (c >= 'a' && c <= 'z') upper = false;
+        if (c >= 'A' && c <= 'Z') lower = false;
+    }
+    return upper ? 0 : lower ? 1 : 2;
+}
+
+// New aliases are handed out in host-name order, each name taking the
+// lowest number for its prefix and extension that no name of the directory
+// holds and no earlier alias of this run has held. A name the book knows
+// gets its alias back.
+void assign_aliases(Listing& l, AliasBook& book, const std::vector<Entry*>& need) {
     std::unordered_map<std::string, unsigned> next;
     for (Entry* e : need) {
         const std::string& h = e->host;
+        if (auto known = book.alias_of.find(h); known != book.alias_of.end()) {
+            e->dos = known->second;
+            l.by_dos.emplace(e->dos, e);
+            continue;
+        }
         size_t start = h.find_first_not_of('.');
         std::string rest = start == std::string::npos ? std::string() : h.substr(start);
         size_t dot = rest.rfind('.');
@@ -78,9 +113,11 @@ void assign_aliases(Listing& l, const std::vector<Entry*>& need) {
                 cand += '.';
                 cand += ext;
             }
-            if (!l.by_dos.count(cand)) {
+            if (!l.by_dos.count(cand) && !book.host_of.count(cand)) {
                 e->dos = cand;
                 l.by_dos.emplace(cand, e);
+                book.host_of.emplace(cand, h);
+                book.alias_of.emplace(h, cand);
                 break;
             }
         }
@@ -108,20 +145,25 @@ std::shared_ptr<Listing> read_listing(const std::string& dir, const struct stat&
         l->entries.emplace(e->d_name, Entry{e->d_name, std::string(), e->d_type});
     }
     closedir(d);
-    std::vector<Entry*> need;
+    // A valid 8.3 name shows as itself, upper-cased, unless a case variant
+    // is preferred to it, or the name has had an alias in this run, or an
+    // alias of this run is spelt like it.
+    AliasBook& book = books()[dir];
+    std::unordered_map<std::string, Entry*> plain;
     for (auto& [host, e] : l->entries) {
-        if (valid_83(host)) {
-            std::string u = upper_ascii(host);
-            // Of names that differ only in case, the first in byte order (the
-            // upper-case one when there is one) keeps the plain name.
-            if (l->by_dos.emplace(u, &e).second) {
-                e.dos = u;
-                continue;
-            }
-        }
-        need.push_back(&e);
+        if (!valid_83(host)) continue;
+        auto [it, fresh] = plain.emplace(upper_ascii(host), &e);
+        if (!fresh && case_rank(host) < case_rank(it->second->host)) it->second = &e;
     }
-    assign_aliases(*l, need);
+    for (auto& [u, e] : plain) {
+        if (book.host_of.count(u) || book.alias_of.count(e->host)) continue;
+        e->dos = u;
+        l->by_dos.emplace(u, e);
+    }
+    std::vector<Entry*> need;
+    for (auto& [host, e] : l->entries)
+        if (e.dos.empty()) need.push_back(&e);
+    assign_aliases(*l, book, need);
     for (auto& [host, e] : l->entries) index_fold(*l, &e);
     l->stamp = st;
     l->trusted = is_trusted(st, now);
@@ -133,14 +175,36 @@ Listing* cached(const std::string& dir) {
     return it == cache().dirs.end() ? nullptr : it->second.get();
 }
 
-const Entry* find_in(const Listing& l, const std::string& name, bool host_only) {
+std::string lower_ascii(std::string s) {
+    for (auto& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+// The entry a DOS-side name names: an alias handed out in this run names
+// its own host file or nothing; then the plain 8.3 names; then the host
+// name in upper case, in lower case, and as given; then a host name that
+// differs only in case, when just one does.
+const Entry* find_in(const std::string& dir, const Listing& l, const std::string& name, bool host_only) {
     if (name.empty()) return nullptr;
-    if (!host_only) {
-        if (auto it = l.by_dos.find(upper_ascii(name)); it != l.by_dos.end()) return it->second;
+    if (host_only) {
+        auto it = l.entries.find(name);
+        return it == l.entries.end() ? nullptr : &it->second;
+    }
+    std::string u = upper_ascii(name);
+    if (const AliasBook* book = book_of(dir)) {
+        if (auto a = book->host_of.find(u); a != book->host_of.end()) {
+            auto it = l.entries.find(a->second);
+            return it == l.entries.end() ? nullptr : &it->second;
+        }
+    }
+    if (auto it = l.by_dos.find(u); it != l.by_dos.end()) return it->second;
+    if (valid_83(name)) {
+        for (const std::string& spelling : {u, lower_ascii(name)})
+            if (auto it = l.entries.find(spelling); it != l.entries.end()) return &it->second;
     }
     if (auto it = l.entries.find(name); it != l.entries.end()) return &it->second;
-    if (host_only) return nullptr;
-    if (auto it = l.by_fold.find(upper_ascii(name)); it != l.by_fold.end()) return it->second;
+    if (auto it = l.by_fold.find(u); it != l.by_fold.end()) return it->second;
     return nullptr;
 }
 
@@ -240,10 +304,10 @@ std::shared_ptr<Listing> listing_of(const std::string& host_dir, bool fresh) {
 bool lookup(const std::string& host_dir, const std::string& name, Entry& out, bool host_only) {
     auto l = listing_of(host_dir);
     if (!l) return false;
-    const Entry* e = find_in(*l, name, host_only);
+    const Entry* e = find_in(host_dir, *l, name, host_only);
     if (!e && !l->trusted) {
         l = listing_of(host_dir, true);
-        e = l ? find_in(*l, name, host_only) : nullptr;
+        e = l ? find_in(host_dir, *l, name, host_only) : nullptr;
     }
     if (!e) return false;
     out = *e;
@@ -289,8 +353,10 @@ void listing_added(const std::string& host_dir, const std::string& host_name, ui
     struct stat st;
     if (!l) return;
     std::string u = upper_ascii(host_name);
-    if (!valid_83(host_name) || l->by_dos.count(u) || l->by_fold.count(u) || l->entries.count(host_name) ||
-        stat(host_dir.c_str(), &st) != 0) {
+    const AliasBook* book = book_of(host_dir);
+    bool in_book = book && (book->host_of.count(u) || book->alias_of.count(host_name));
+    if (!valid_83(host_name) || in_book || l->by_dos.count(u) || l->by_fold.count(u) ||
+        l->entries.count(host_name) || stat(host_dir.c_str(), &st) != 0) {
         listing_forget(host_dir);
         return;
     }
@@ -304,6 +370,11 @@ void listing_added(const std::string& host_dir, const std::string& host_name, ui
 void listings_clear() {
     cache().dirs.clear();
     cache().entries = 0;
+}
+
+void names_reset() {
+    listings_clear();
+    books().clear();
 }
 
 }  // namespace pc::dosfs
