@@ -31,3 +31,12 @@ int read_arj(const char* path, uint32_t& offset);         // r; offset 1 = searc
 int read_rar(const char* path, uint32_t offset);          // q
 int read_sqz(const char* path, uint32_t offset);          // s
 int read_uc2(const char* path, uint32_t offset);          // u
+
+// How a reader that lists an archive through an external program (UC2) has
+// it run: the command line, with its output redirection, run by the layer
+// that starts programs, which also puts the screen back afterwards. The
+// program's exit status is not looked at (the UC program says success by a
+// file it leaves). Without a runner such a reader does not run the program
+// and reads nothing.
+using ReaderProgramRunner = void (*)(char* command_line);
+void set_reader_program_runner(ReaderProgramRunner runner);

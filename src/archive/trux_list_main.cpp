@@ -24,11 +24,14 @@
 #include "archive/read_archive.h"
 #include "archive/readers.h"
 #include "config/config_block.h"
+#include "config/startup_state.h"
 #include "pc/bios/keyboard.h"
+#include "pc/clib/runtime.h"
 #include "pc/dos/dos_files.h"
 #include "pc/host/backend.h"
 #include "pc/host/cp437.h"
 #include "pc/machine.h"
+#include "ui/strings.h"
 #include "ui/video_state.h"
 
 extern char** environ;
@@ -185,6 +188,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     configure_all_programs();
+    // Configured programs are looked for in the program's own directory
+    // first, as TRUX does.
+    const std::string& self = pc::process().program_path;
+    size_t slash = self.rfind('\\');
+    if (slash != std::string::npos) copy_text(program_dir, sizeof program_dir, self.substr(0, slash + 1).c_str());
+    // A UC2 archive is listed by its UC program's dump, run here through
+    // the model's command processor (there is no screen to put back).
+    set_reader_program_runner([](char* command) { rt_system(command); });
     if (!reader_buffer_init() || !read_archive_tables(static_cast<int>(capacity), 255)) {
         out("trux-list: not enough memory for the member table\n");
         return 2;

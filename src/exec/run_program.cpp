@@ -20,6 +20,7 @@
 #include "ui/paths.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
+#include "ui/video_state.h"
 
 namespace {
 
@@ -198,4 +199,10 @@ int run_program(char* command, int type, int setup) {
         cur_hide();
     }
     return result;
+}
+
+void run_listing_program(char* command) {
+    run_program(command, EXEC_SWITCH, SETUP_NONE);
+    vid_restore();
+    cur_hide();
 }

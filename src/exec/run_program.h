@@ -32,6 +32,13 @@ enum ScreenSetup {
 // unknown exec type.
 int run_program(char* command, int type, int setup);
 
+// Runs a program whose output TRUX reads back (the UC program's directory
+// dump): the line through the swapping executor, so that its output
+// redirection works, the screen left alone before, and text mode put back
+// and the cursor hidden after it. This is the runner the directory readers
+// are given (set_reader_program_runner).
+void run_listing_program(char* command);
+
 // The trace level: the first character of TRACE ('1' with pauses, '2'
 // without running the child), or of /D's "1".
 char exec_trace_level();

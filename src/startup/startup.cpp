@@ -8,6 +8,7 @@
 #include "archive/readers.h"
 #include "config/archivers.h"
 #include "exec/configured_program.h"
+#include "exec/run_program.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
 #include "filemgmt/tree.h"
@@ -554,6 +555,7 @@ int startup_init() {
     // A clear screen, the reader buffer, the free memory figure and the tables.
     scr_clear(cfg().dos_screen_colour);
     if (!reader_buffer_init()) out_of_memory();
+    set_reader_program_runner(run_listing_program);
     initial_free_memory = dos_coreleft();
     free_memory_measured = true;
     if (trace_setting[0] == '2') trace_report();

@@ -59,6 +59,22 @@ grep -qF "$(printf 'a\\tb.txt\t1\t1\t')" <<<"$out" || fail "tab name"
 grep -qF "$(printf 'c\\\\d.txt\t1\t1\t')" <<<"$out" || fail "backslash name"
 expect "$(printf 'comment\tT\342\206\220]0;owned\342\200\242\\tZ')"
 
+# A UC2 archive, listed through the UC program's dump: a stand-in on the
+# PATH writes it (from what the "archive" holds after its signature) and
+# leaves the marker that says it succeeded.
+mkdir -p bin
+printf '#!/bin/sh\n/usr/bin/tail -c +5 "$2"\n: > "U$~RESLT.OK"\n' > bin/uc.exe
+chmod +x bin/uc.exe
+printf 'UC2\032LIST [\\]\r\n   FILE\r\n      NAME=[A.TXT]\r\n      VERSION=2\r\n      SIZE=10\r\n' > t.uc2
+printf '      DATE(MDY)=01-02-1999\r\n      TIME(HMS)=01:02:04\r\nLIST [\\SUB]\r\n   FILE\r\n' >> t.uc2
+printf '      NAME=[B.TXT]\r\n      VERSION=1\r\n      SIZE=3\r\nEND\r\n' >> t.uc2
+out=$(PATH="$dir/bin:$PATH" "$list" t.uc2)
+expect "kind	u"
+expect "A.TXT	2	10	1999-01-02	01:02:04		"
+grep -qF "$(printf 'SUB\\\\B.TXT\t1\t3\t')" <<<"$out" || fail "member in SUB"
+expect "result	0"
+[ ! -e 'U$~LISTR.TMP' ] && [ ! -e 'U$~RESLT.OK' ] || fail "files left behind"
+
 # Not an archive, and no file: exit status 1.
 printf 'plain text, no archive\n' > plain.txt
 set +e
