@@ -9,6 +9,7 @@
 #include "browser/key_table.h"
 #include "browser/member_list.h"
 #include "browser/nesting.h"
+#include "browser/option_dialogs.h"
 #include "config/config_block.h"
 #include "config/startup_state.h"
 #include "dirbrowse/change_dir_dialog.h"
@@ -58,12 +59,7 @@ void restore_screen() {
 }
 
 // The viewer of a file that is no archive the browser can show.
-void view_file(const char* path) {
-    if (dir_view_file)
-        dir_view_file(path, KEY_ENTER);
-    else
-        not_available_yet("View a file");
-}
+void view_file(const char* path) { dir_show_file(path, KEY_ENTER); }
 
 // After a read that showed nothing: back to the parent of a nested
 // archive, to the directory list, or the end.
@@ -406,6 +402,7 @@ void begin_run() {
     next_dir_mode = DIR_READ;
     last_key = 0;
     keep_position_for_show = false;
+    option_commands_bind();
     menu_set_action(MENU_ACT_QUIT, menu_quit);
     menu_set_action(MENU_ACT_QUIT_TO_EXTRACT_DIR, menu_quit_to_extraction_dir);
     current_help_topic = "main";

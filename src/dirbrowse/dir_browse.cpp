@@ -31,7 +31,6 @@ bool dir_zoomed = false;
 bool descriptions_shown = false;
 DirPosition dir_remembered;
 char dir_second_window_text[kDirSpecSize];
-int (*dir_view_file)(const char* path, int key) = nullptr;
 
 const char kDirHelpTopic[] = "file";
 

@@ -70,6 +70,20 @@ struct DirPosition {
 extern DirPosition dir_remembered;
 // The last text of the second-window prompt (Tab).
 extern char dir_second_window_text[kDirSpecSize];
+// What the user typed at that prompt made the specification to show
+// (`out`, kDirSpecSize bytes): an empty text lists `shown_dir` (a drive and
+// directory with its "\"); a trailing "\" goes from a path over 3
+// characters and comes back for a directory; a missing drive, directory,
+// name or extension comes from the current drive, "\", "*" and ".*". 0, or
+// 1 when it does not fit a path.
+int second_window_spec(const char* typed, const char* shown_dir, char* out);
+// The prompt of the second file window ("ENTER DRIVE:\PATH\ TO DISPLAY:"),
+// prefilled with its last text, else the extraction directory, else the
+// current directory; on Enter the text is kept for next time, completed
+// (second_window_spec) into `spec` and its drive probed. 0 when `spec` is
+// to be shown; 1 after Esc, a text that does not fit or a drive that
+// cannot be read. The screen is as it was afterwards.
+int second_window_prompt(const char* shown_dir, char* spec);
 
 // ---- Pieces ----------------------------------------------------------------------------
 
@@ -114,10 +128,12 @@ int file_attributes(const char* path, FileRecord& entry);
 // Alt-B: asks for a file name and hands the file to the viewer. Returns 0.
 int browse_any_file();
 
-// How the archive browser shows a file chosen in the list that is no
-// archive (with the key that asked: Enter, Ctrl-Q ...). Until its viewer
-// choice installs it, the archive browser says it is not available.
-extern int (*dir_view_file)(const char* path, int key);
+// The viewer choice, for a file of either browser, a member's extracted
+// copy or a file named (Alt-B): the internal viewer, full-screen, when the
+// key is Ctrl-Q, when no external viewer is set, or when the key is Enter
+// and Enter views internally; the external viewer otherwise. Failures to
+// show the file are reported. The viewer's result.
+int dir_show_file(const char* path, int key);
 
 // ---- Commands bound from above ---------------------------------------------------------
 

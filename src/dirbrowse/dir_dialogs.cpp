@@ -51,17 +51,18 @@ void current_dir(char* out, size_t size) {
     if (n && out[n - 1] != '\\' && n + 1 < size) std::strcat(out, "\\");
 }
 
-// What the user typed for the second window made a specification:
-// an empty text lists the directory shown, missing parts come from the
-// current drive, "\", "*" and ".*". 0, or 1 when it does not fit.
-int complete_second_window(const char* typed, const DirView& v, char* out) {
+}  // namespace
+
+// ---- Tab: the second file window ----------------------------------------------------------
+
+int second_window_spec(const char* typed, const char* shown_dir, char* out) {
     char t[kDirSpecSize];
     copy_text(t, sizeof t, typed);
     text_ltrim(t);
     text_rtrim(t);
     upcase(t);
     if (!t[0]) {
-        buf_format(out, kDirSpecSize, "%s*.*", v.parts.dir);
+        buf_format(out, kDirSpecSize, "%s*.*", shown_dir);
         return 0;
     }
     size_t n = std::strlen(t);
@@ -86,17 +87,7 @@ int complete_second_window(const char* typed, const DirView& v, char* out) {
     return std::strlen(out) >= static_cast<size_t>(kPathSize) ? 1 : 0;
 }
 
-}  // namespace
-
-// ---- Tab: the second file window ----------------------------------------------------------
-
-int dir_key_tab(DirView& v, int) {
-    if (v.mode == DIR_SECOND_WINDOW || ((v.mode == DIR_SHOW || v.mode == DIR_READ) && v.depth > 1)) {
-        v.result = DIR_NOTHING;
-        return DA_LEAVE;
-    }
-    if (v.mode != DIR_SHOW && v.mode != DIR_READ) return DA_NONE;
-
+int second_window_prompt(const char* shown_dir, char* spec) {
     char text[kDirSpecSize];
     if (dir_second_window_text[0]) copy_text(text, sizeof text, dir_second_window_text);
     else if (extraction_dir[0]) copy_text(text, sizeof text, extraction_dir);
@@ -105,22 +96,30 @@ int dir_key_tab(DirView& v, int) {
     size_t n = std::strlen(text);
     if (n && text[n - 1] != '\\' && !std::strchr(text, '*') && !std::strchr(text, '?') && n < 79) std::strcat(text, "\\");
 
-    char spec[kDirSpecSize];
+    ScreenKeep keep;
+    int key;
     {
-        ScreenKeep keep;
-        int key;
-        {
-            DirBiosOutput bios;
-            int colour = cfg().dialog_colour;
-            win_open(5, 0, 7, 79, colour, colour, dialog_style(), "ENTER DRIVE:\\PATH\\ TO DISPLAY:", "PRESS ESC CANCEL");
-            scr_puts(6, 2, colour, "==>");
-            key = history_edit_field(HIST_DIRECTORY, 6, 5, text, 79, colour, 71);
-        }
-        if (key != KEY_ENTER) return DA_NONE;
-        copy_text(dir_second_window_text, sizeof dir_second_window_text, text);
-        if (complete_second_window(text, v, spec)) return DA_NONE;
-        if (!probe_drive(spec)) return DA_NONE;
+        DirBiosOutput bios;
+        int colour = cfg().dialog_colour;
+        win_open(5, 0, 7, 79, colour, colour, dialog_style(), "ENTER DRIVE:\\PATH\\ TO DISPLAY:", "PRESS ESC CANCEL");
+        scr_puts(6, 2, colour, "==>");
+        key = history_edit_field(HIST_DIRECTORY, 6, 5, text, 79, colour, 71);
     }
+    if (key != KEY_ENTER) return 1;
+    copy_text(dir_second_window_text, sizeof dir_second_window_text, text);
+    if (second_window_spec(text, shown_dir, spec)) return 1;
+    return probe_drive(spec) ? 0 : 1;
+}
+
+int dir_key_tab(DirView& v, int) {
+    if (v.mode == DIR_SECOND_WINDOW || ((v.mode == DIR_SHOW || v.mode == DIR_READ) && v.depth > 1)) {
+        v.result = DIR_NOTHING;
+        return DA_LEAVE;
+    }
+    if (v.mode != DIR_SHOW && v.mode != DIR_READ) return DA_NONE;
+
+    char spec[kDirSpecSize];
+    if (second_window_prompt(v.parts.dir, spec) != 0) return DA_NONE;
 
     char saved_key = cfg().dir_sort_key;
     char saved_global = dir_sort_key;

@@ -278,7 +278,7 @@ DirKey kKeys[] = {
     {KEY_ALT_Z, key_virus_tagged, "malt-z", true},
     {KEY_ALT_S, key_scan_dir, nullptr, true},
     {KEY_ALT_X, key_extract, "altp", true},
-    {KEY_ALT_P, key_extract_path, "altp", true},
+    {KEY_ALT_P, key_extract_path, "altp", false},
     {KEY_ALT_C, key_comments, nullptr, true},
     {KEY_ALT_F, key_pkzipfix, nullptr, true},
     {KEY_ALT_E, key_edit, nullptr, true},

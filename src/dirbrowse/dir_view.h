@@ -104,11 +104,6 @@ int dir_key_sort(DirView& v, int key);
 int dir_key_sort_order(DirView& v, int key);
 // The second file window (dir_dialogs.cpp).
 int dir_key_tab(DirView& v, int key);
-// The viewer choice for a file of the list or one named (F3 and Alt-B
-// give Enter, Ctrl-Q always views internally): the internal viewer,
-// full-screen, unless an external viewer is set and the key asks for it.
-// Failures to show the file are reported. The viewer's result.
-int dir_show_file(const char* path, int key);
 
 // Output through the video BIOS while a prompt is drawn in the
 // cursor-tracking mode; the previous output path comes back afterwards.

@@ -130,6 +130,8 @@ TEST_F(BrowserTest, MissingArchiveIsReportedOnTheScreenAndEndsTheProgram) {
 // ---- Reading the archive ----------------------------------------------------------------
 
 TEST_F(BrowserTest, ReadFailuresShowTheirMessageThenTheViewerAndEnd) {
+    // The internal viewer shows the file under its path; Esc leaves it.
+    static const char kViewer[] = "T:\\HERE\\X.ZIP";
     std::vector<ZipEntry> dirs;
     for (int i = 0; i < 11; ++i) dirs.push_back(zip_entry("D" + std::to_string(i) + "/F.TXT", "f"));
     struct Case {
@@ -137,13 +139,10 @@ TEST_F(BrowserTest, ReadFailuresShowTheirMessageThenTheViewerAndEnd) {
         std::string bytes;
         std::vector<const char*> boxes;   // the texts of the boxes in turn
     } cases[] = {
-        {"damaged ZIP", std::string("PK\3\4") + std::string(40, '\xEE'), {"This operation is not available"}},
-        {"no archive at all", "Just some text.\r\n", {"This operation is not available"}},
-        {"unconfigured kind",
-         arj_archive({arj_entry("A.TXT", "a")}),
-         {"TRUX has not been confiured to", "This operation is not available"}},
-        {"directory names beyond the table", zip_archive(dirs),
-         {"Contains to many directory names", "This operation is not available"}},
+        {"damaged ZIP", std::string("PK\3\4") + std::string(40, '\xEE'), {kViewer}},
+        {"no archive at all", "Just some text.\r\n", {kViewer}},
+        {"unconfigured kind", arj_archive({arj_entry("A.TXT", "a")}), {"TRUX has not been confiured to", kViewer}},
+        {"directory names beyond the table", zip_archive(dirs), {"Contains to many directory names", kViewer}},
         {"no members", zip_archive({}), {"No file found in Compr file or"}},
     };
     config.arj_program[0] = 0;
@@ -154,7 +153,8 @@ TEST_F(BrowserTest, ReadFailuresShowTheirMessageThenTheViewerAndEnd) {
         KeyScript k;
         std::vector<std::string> seen;
         for (size_t i = 0; i < c.boxes.size(); ++i)
-            k.then([&] { seen.push_back(row_text(1) + row_text(2)); }).key(KEY_ENTER);
+            k.then([&] { seen.push_back(row_text(0) + row_text(1) + row_text(2)); })
+                .key(c.boxes[i] == kViewer ? KEY_ESC : KEY_ENTER);
         RunEnd e = run({"x.zip"}, k);
         EXPECT_TRUE(e.exited) << "the program ends after a failed read at the top level";
         ASSERT_EQ(seen.size(), c.boxes.size());
@@ -192,8 +192,8 @@ TEST_F(BrowserTest, FailedReadInTheDirectoryBrowserGoesBackToTheList) {
     int back_attr = -1;
     // The list: "..", BAD.ZIP, GOOD.ZIP.
     k.key(KEY_DOWN).key(KEY_ENTER)
-        .then([&] { box = row_text(1) + row_text(2); })
-        .key(KEY_ENTER)
+        .then([&] { box = row_text(0); })
+        .key(KEY_ESC)
         .then([&] { flag_after = dir_mode_flag; })
         .key(KEY_DOWN).key(KEY_ENTER)
         .then([&] { opened = archive_path; })
@@ -205,7 +205,7 @@ TEST_F(BrowserTest, FailedReadInTheDirectoryBrowserGoesBackToTheList) {
         });
     RunEnd e = run({}, k);
     EXPECT_TRUE(e.script_done);
-    EXPECT_NE(box.find("This operation is not available"), std::string::npos) << box;
+    EXPECT_NE(box.find("T:\\HERE\\BAD.ZIP"), std::string::npos) << "the viewer shows it: " << box;
     EXPECT_EQ(opened, "T:\\HERE\\GOOD.ZIP");
     EXPECT_EQ(flag_after, 'B') << "Esc goes back to the directory list";
     EXPECT_EQ(back_on, "GOOD    ") << "on the archive just left";

@@ -151,12 +151,12 @@ TEST_F(NestingTest, FailedReadInsideGoesBackToTheParent) {
     KeyScript k;
     std::string box, back_path;
     k.key(KEY_ENTER)
-        .then([&] { box = row_text(1) + row_text(2); })
-        .key(KEY_ENTER)
+        .then([&] { box = row_text(0); })
+        .key(KEY_ESC)
         .then([&] { back_path = archive_path; });
     RunEnd e = run({"p.zip"}, k);
     EXPECT_TRUE(e.script_done);
-    EXPECT_NE(box.find("This operation is not available"), std::string::npos) << box;
+    EXPECT_NE(box.find("LEVEL1.ZIP"), std::string::npos) << "the viewer shows the copy: " << box;
     EXPECT_EQ(back_path, "T:\\HERE\\P.ZIP");
     EXPECT_EQ(nest_level, -1);
     EXPECT_FALSE(fs::exists(copy_host(1)));

@@ -51,7 +51,6 @@ protected:
         dir_zoomed = volume_labels_on = descriptions_shown = false;
         dir_second_window_text[0] = 0;
         dir_chosen_file[0] = 0;
-        dir_view_file = nullptr;
         cfg().selection_colour = kSelection;
         ASSERT_EQ(change_dir("T:\\"), 0);
     }

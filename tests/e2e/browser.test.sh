@@ -123,10 +123,10 @@ keys Escape
 # ---- A damaged archive -----------------------------------------------------------------------------
 keys End Up
 keys Enter
-wait_for "This operation is not available" || true
-screen_text | grep -qF "This operation is not available" || { bad "no viewer box for the damaged archive"; dump; }
+wait_for "damaged beyond reading" || true
+screen_text | grep -qF "BROKEN.ZIP]" || { bad "the viewer does not show the damaged archive"; dump; }
 screen_text | grep -qF "ERROR MESSAGE" && bad "a damaged archive shows an error box"
-keys Enter
+keys Escape
 wait_for "DOCS     ZIP" || { bad "the damaged archive did not return to the list"; dump; }
 
 keys M-q
