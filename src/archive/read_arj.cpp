@@ -151,7 +151,9 @@ int64_t find_archive(const char* path) {
     return at;
 }
 
-int walk(ReaderFile& f) {
+// The archive is where its first valid header is, whatever the offset
+// identification found.
+int walk(ReaderFile& f, uint32_t) {
     if (find_first_header(f) < 0) return READ_STRUCTURE;
     static ArjHeader h;
     if (read_header(f, h) != HEADER_OK) return READ_STRUCTURE;
@@ -218,11 +220,7 @@ int read_arj(const char* path, uint32_t& offset) {
         offset = static_cast<uint32_t>(at);
         return READ_OK;
     }
-    ReaderFile f;
-    if (!reader_start(f, path)) return READ_OPEN;
-    int result = walk(f);
-    reader_close(f);
-    return result;
+    return reader_walk(path, 0, walk);
 }
 
 const ArchiveFormat format_arj = {

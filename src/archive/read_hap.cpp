@@ -47,7 +47,8 @@ void set_comment(const char* text, int n) {
     archive_comment[out] = 0;
 }
 
-int walk(ReaderFile& f) {
+// The archive always starts at the file's start.
+int walk(ReaderFile& f, uint32_t) {
     HapHeader h{};
     if (!reader_read_all(f, &h, sizeof h)) return READ_STRUCTURE;
     uint32_t comment = h.comment_length;
@@ -77,13 +78,7 @@ int walk(ReaderFile& f) {
 
 }  // namespace
 
-int read_hap(const char* path, uint32_t) {
-    ReaderFile f;
-    if (!reader_start(f, path)) return READ_OPEN;
-    int result = walk(f);
-    reader_close(f);
-    return result;
-}
+int read_hap(const char* path, uint32_t offset) { return reader_walk(path, offset, walk); }
 
 namespace {
 

@@ -176,13 +176,7 @@ int walk(ReaderFile& f, uint32_t offset) {
 
 }  // namespace
 
-int read_lzh(const char* path, uint32_t offset) {
-    ReaderFile f;
-    if (!reader_start(f, path, kReadAhead)) return READ_OPEN;
-    int result = walk(f, offset);
-    reader_close(f);
-    return result;
-}
+int read_lzh(const char* path, uint32_t offset) { return reader_walk(path, offset, walk, kReadAhead); }
 
 namespace {
 

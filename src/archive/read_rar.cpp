@@ -160,11 +160,7 @@ int walk(ReaderFile& f, uint32_t offset) {
 
 int read_rar(const char* path, uint32_t offset) {
     archive_notice = 0;
-    ReaderFile f;
-    if (!reader_start(f, path, kReadAhead)) return READ_OPEN;
-    int result = walk(f, offset);
-    reader_close(f);
-    return result;
+    return reader_walk(path, offset, walk, kReadAhead);
 }
 
 namespace {

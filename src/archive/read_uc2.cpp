@@ -15,10 +15,8 @@
 
 #include "archive/reader_start.h"
 #include "config/archivers.h"
-#include "config/startup_state.h"
-#include "pc/clib/runtime.h"
+#include "config/configured_program.h"
 #include "pc/dos/dos_files.h"
-#include "pc/dos/program_search.h"
 #include "pc/shell/command_words.h"
 
 namespace {
@@ -168,25 +166,6 @@ int read_dump(Dump& d) {
     }
 }
 
-// The UC program as configured, found the way every configured program is
-// (a name with a drive or directory where it says; else in TRUX's own
-// directory and on the PATH, never in the current directory, the
-// archive's own, where an archive could have left a program of that name).
-bool find_uc_program(const char* configured, std::string& program) {
-    std::string name = configured;
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    if (name.empty()) return false;
-    std::string list = program_dir;
-    if (const char* path = rt_getenv("PATH")) {
-        if (!list.empty()) list += ';';
-        list += path;
-    }
-    pc::FoundProgram found;
-    if (!pc::program_search(name, list.c_str(), found, pc::SearchFrom::path_only)) return false;
-    program = found.dos_path;
-    return true;
-}
-
 // The archive's length, as every reader stores it.
 void store_archive_length(const char* path) {
     ReaderFile f;
@@ -202,8 +181,12 @@ void set_reader_program_runner(ReaderProgramRunner runner) { program_runner = ru
 int read_uc2(const char* path, uint32_t) {
     members_begin_read();
     store_archive_length(path);
+    // Found as every configured program is: never in the current directory,
+    // the archive's own, where an archive could have left a program of
+    // that name.
     std::string program;
-    if (!program_runner || !find_uc_program(arc_text(arc_record(ARC_UC2).add_program), program)) return READ_STRUCTURE;
+    if (!program_runner || !find_configured_program(arc_text(arc_record(ARC_UC2).add_program), program))
+        return READ_STRUCTURE;
     // A marker left from an earlier run (or put there by anyone) must not
     // count as this run's success.
     (void)dos_delete(kResultFile);

@@ -26,6 +26,17 @@ inline bool reader_start(ReaderFile& f, const char* path, uint16_t read_ahead = 
     return reader_open_archive(f, path, read_ahead);
 }
 
+// The shape of most readers: start the read, walk the archive from
+// `offset`, close it. READ_OPEN when the file did not open.
+using ArchiveWalk = int (*)(ReaderFile& f, uint32_t offset);
+inline int reader_walk(const char* path, uint32_t offset, ArchiveWalk walk, uint16_t read_ahead = kReaderBufferSize) {
+    ReaderFile f;
+    if (!reader_start(f, path, read_ahead)) return READ_OPEN;
+    int result = walk(f, offset);
+    reader_close(f);
+    return result;
+}
+
 // Length of the NUL-terminated name in a 13-byte name field; at most 12
 // characters count even when the field has no terminator. Bytes after the
 // NUL are whatever the archiver's memory held (arc on Linux leaves them).

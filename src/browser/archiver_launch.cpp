@@ -8,7 +8,7 @@
 #include "archive/member_table.h"
 #include "browser/command_builder.h"
 #include "browser/operation_context.h"
-#include "exec/configured_program.h"
+#include "config/configured_program.h"
 #include "exec/dos_window.h"
 #include "exec/run_program.h"
 #include "exec/swap.h"

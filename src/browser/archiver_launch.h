@@ -4,7 +4,7 @@
 // what went wrong. Each resets the operation context afterwards.
 //
 // The program is found as the configured programs are
-// (exec/configured_program.h): in TRUX's own directory and on the PATH,
+// (config/configured_program.h): in TRUX's own directory and on the PATH,
 // never in the directory being browsed or extracted into.
 //
 // An operation (operation context in, status and error box out):

@@ -5,7 +5,7 @@
 #include "browser/browser_state.h"
 #include "browser/external_programs.h"
 #include "dirbrowse/dir_browse.h"
-#include "exec/configured_program.h"
+#include "config/configured_program.h"
 #include "config/archivers.h"
 #include "config/config_block.h"
 #include "config/startup_state.h"

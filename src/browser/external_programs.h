@@ -23,7 +23,7 @@
 // Every child inherits TRUX's environment, with PROMPT set at start-up and
 // PKTMP when the archiver work drive is configured. The programs named in
 // the configuration and the INI file are found as
-// exec/configured_program.h says.
+// config/configured_program.h says.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "archive/member_table.h"
 #include "archive/readers.h"
 #include "config/archivers.h"
-#include "exec/configured_program.h"
+#include "config/configured_program.h"
 #include "exec/run_program.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"

@@ -1,4 +1,4 @@
-#include "exec/configured_program.h"
+#include "config/configured_program.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

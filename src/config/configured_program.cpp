@@ -1,8 +1,8 @@
-#include "exec/configured_program.h"
+#include "config/configured_program.h"
 
+#include "config/startup_state.h"
 #include "pc/clib/runtime.h"
 #include "pc/dos/program_search.h"
-#include "config/startup_state.h"
 
 bool find_configured_program(const char* name, std::string& dos_path) {
     dos_path.clear();
