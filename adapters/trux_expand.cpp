@@ -46,7 +46,15 @@ int main(int argc, char** argv) {
     uint32_t length = static_cast<uint32_t>(head[10]) | (static_cast<uint32_t>(head[11]) << 8) |
                       (static_cast<uint32_t>(head[12]) << 16) | (static_cast<uint32_t>(head[13]) << 24);
 
-    std::string part = dir_name(dest) + "/.trux-expand-" + std::to_string(getpid()) + "-" + base_name(dest);
+    // The expanded data goes to a new file of our own beside the
+    // destination first.
+    std::string part = dir_name(dest) + "/.trux-expand-XXXXXX";
+    int fd = mkstemp(part.data());
+    if (fd < 0) return fail("cannot write in " + dir_name(dest));
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
     Run r;
     r.argv = {"msexpand"};
     r.stdin_path = source;

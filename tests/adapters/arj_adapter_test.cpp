@@ -110,9 +110,13 @@ TEST_F(ArjAdapterTest, TestsListsAndADamagedArchiveFails) {
     EXPECT_NE(r.status, 0) << r;
 }
 
-TEST_F(ArjAdapterTest, AppliesAndRemovesTheArchiveComment) {
+TEST_F(ArjAdapterTest, CommentsTheArchiveAndRemovesTheComment) {
+    // Typed (an empty line ends it), then from a file.
+    Ran r = line("trux-arj", "c {D}/t.arj ... ", "", std::string("typed comment\n\n"));
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_EQ(trux_comment("t.arj").substr(0, 13), "typed comment");
     put("cmt.txt", "An ARJ comment\n");
-    Ran r = line("trux-arj", "c {D}/t.arj  -z{D}/cmt.txt");
+    r = line("trux-arj", "c {D}/t.arj  -z{D}/cmt.txt");
     EXPECT_EQ(r.status, 0) << r;
     EXPECT_EQ(trux_comment("t.arj").substr(0, 14), "An ARJ comment");
     // The removal line names the DOS null device.
