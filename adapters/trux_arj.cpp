@@ -72,12 +72,7 @@ bool parse(int argc, char** argv, Line& l) {
             l.comment_files.push_back(host_switch(w));
         } else if (starts(w, "-$")) {
             l.switches.push_back(w);
-        } else if (w.size() > 1 && w[0] == '!' && is_regular(w.substr(1))) {
-            if (!read_list(w.substr(1), l.names)) {
-                fail("cannot read the list " + w.substr(1));
-                return false;
-            }
-        } else {
+        } else if (!take_list(w, '!', l.names)) {
             l.names.push_back(w);
         }
     }
@@ -193,9 +188,14 @@ int remove_members(const Line& l, const std::string& archive) {
     if (names.empty()) return fail("no member named");
     Directory before = arj_directory(archive);
     if (!before.ok) return fail(l.archive + ": " + before.fault);
+    // A plain name goes to arj as the archive spells it.
     bool any = false;
-    for (const auto& member : before.names) {
-        for (const auto& n : names) any = any || (plain ? has_name({member}, n) : member_matches(n, member));
+    for (size_t i = 0; i < before.names.size(); ++i) {
+        for (auto& n : names) {
+            bool hit = plain ? has_name({before.names[i]}, n) : member_matches(n, before.names[i]);
+            if (hit && plain) n = before.stored[i];
+            any = any || hit;
+        }
     }
     if (!any) return fail("no member matched");
     Run r;

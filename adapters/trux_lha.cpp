@@ -92,14 +92,9 @@ bool parse(int argc, char** argv, Line& l) {
     l.archive = archive_path(argv[i++]);
     for (; i < argc; ++i) {
         std::string w = argv[i];
-        if (w.size() > 1 && w[0] == '@' && is_regular(w.substr(1))) {
-            if (!read_list(w.substr(1), l.names)) {
-                fail("cannot read the list " + w.substr(1));
-                return false;
-            }
-        } else if (l.command == 'f' && !l.names.empty() && !l.names.back().empty() &&
-                   (l.names.back().back() == '/' || l.names.back().back() == '\\') &&
-                   w.find_first_of("/\\") == std::string::npos) {
+        if (take_list(w, '@', l.names)) continue;
+        if (l.command == 'f' && !l.names.empty() && !l.names.back().empty() &&
+            (l.names.back().back() == '/' || l.names.back().back() == '\\') && w.find_first_of("/\\") == std::string::npos) {
             // Freshen: "DIR\" and "PATTERN" come as two words.
             l.names.back() += w;
         } else {

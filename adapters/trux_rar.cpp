@@ -44,9 +44,8 @@ int main(int argc, char** argv) {
     x.flatten = command == "e";
     for (; i < argc; ++i) {
         std::string n = argv[i];
-        if (n.size() > 1 && n[0] == '@' && is_regular(n.substr(1))) {
-            std::vector<std::string> lines;
-            if (!read_list(n.substr(1), lines)) return fail("cannot read the list " + n.substr(1));
+        std::vector<std::string> lines;
+        if (take_list(n, '@', lines)) {
             for (const auto& line : lines) x.patterns.push_back(to_slash(line));
         } else if (is_every_member(n)) {
             x.patterns.clear();

@@ -38,12 +38,8 @@ bool parse_arc_line(int argc, char** argv, ArcLine& l) {
     l.archive = archive_path(argv[i++]);
     for (; i < argc; ++i) {
         std::string w = argv[i];
-        if (w.size() > 1 && w[0] == '@' && is_regular(w.substr(1))) {
-            std::vector<std::string> lines;
-            if (!read_list(w.substr(1), lines)) {
-                fail("cannot read the list " + w.substr(1));
-                return false;
-            }
+        std::vector<std::string> lines;
+        if (take_list(w, '@', lines)) {
             for (size_t k = 0; k < lines.size(); ++k) {
                 if (k == 0 && lines[k][0] == '@') l.list_dir = to_slash(host_path(lines[k].substr(1)));
                 else l.names.push_back(lines[k]);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "lib/adapter.h"
+
 namespace adapt {
 namespace {
 
@@ -149,6 +151,15 @@ bool read_list(const std::string& path, std::vector<std::string>& lines) {
         if (!line.empty()) lines.push_back(line);
         start = end + 1;
     }
+    return true;
+}
+
+bool take_list(const std::string& word, char prefix, std::vector<std::string>& names) {
+    if (word.size() < 2 || word[0] != prefix) return false;
+    struct stat st;
+    std::string file = word.substr(1);
+    if (stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (!read_list(file, names)) note("cannot read the list " + file);
     return true;
 }
 

@@ -36,6 +36,12 @@ bool leaves_directory(const std::string& name);
 // trailing blanks dropped). False when it cannot be read.
 bool read_list(const std::string& path, std::vector<std::string>& lines);
 
+// A word naming a list file by its prefix ("@FILE"; "!FILE" for ARJ) and
+// an existing file: its lines are added to `names` (a list that cannot be
+// read is reported) and the result is true. Any other word, a name whose
+// first character happens to be the prefix included, is false.
+bool take_list(const std::string& word, char prefix, std::vector<std::string>& names);
+
 // A word that is still an absolute DOS path ("C:\DIR\X") as the host path
 // it names: the drive's directory from PC_DRIVE_<letter> (C: is the host
 // root unless set), each part found without regard to case. Anything else
