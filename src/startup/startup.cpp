@@ -441,6 +441,16 @@ void read_ini_settings() {
     ini_close();
 }
 
+// The monitor is the user's terminal: a configured 43 or 50 lines that it
+// is too short for becomes the next line count it can show.
+int lines_that_fit(int wanted) {
+    int room = pc::display_rows();
+    if (room <= 0) return wanted;
+    if (wanted == 50 && room < 50) wanted = 43;
+    if (wanted == 43 && room < 43) wanted = 25;
+    return wanted;
+}
+
 }  // namespace
 
 bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
@@ -535,7 +545,7 @@ int startup_init() {
     append_text(response_list_path, sizeof response_list_path, "\\$z.$");
 
     // Line count and layout.
-    vid_choose_lines(screen_lines_wanted, lcd_mode);
+    vid_choose_lines(lines_that_fit(screen_lines_wanted), lcd_mode);
     lines_changed = video_state.rows != startup_rows;
     bool mouse = input_context.mouse_present != 0;
     vid_set_layout(mouse);

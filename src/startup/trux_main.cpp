@@ -9,6 +9,7 @@
 #include "browser/main_loop.h"
 #include "pc/host/backend.h"
 #include "pc/host/end_signals.h"
+#include "pc/host/terminal_backend.h"
 #include "pc/machine.h"
 #include "pc/clib/runtime.h"
 #include "startup/config.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     if (!s.headless && !isatty(1)) s.headless = true;
+    if (!s.headless && pc::refuse_unusable_terminal()) return 1;
     // Without a terminal the screen is only memory, but what TRUX writes on
     // the DOS console before it draws on the screen (usage text, start-up
     // messages) still reaches standard output.

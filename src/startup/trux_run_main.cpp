@@ -17,6 +17,7 @@
 #include "pc/clib/runtime.h"
 #include "pc/host/backend.h"
 #include "pc/host/end_signals.h"
+#include "pc/host/terminal_backend.h"
 #include "pc/machine.h"
 #include "startup/startup.h"
 #include "ui/screen.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
     if (!s.headless && !isatty(1)) s.headless = true;
+    if (!s.headless && pc::refuse_unusable_terminal()) return 1;
     pc::set_backend(s.headless ? pc::make_stream_backend(true) : pc::make_terminal_backend());
     pc::end_signals_install();
     pc::boot(s, {}, env);

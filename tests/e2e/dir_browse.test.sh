@@ -53,7 +53,7 @@ for i in $(seq 10 39); do echo "$i" >"$dir/F$i.DAT"; done
 echo "inside" >"$dir/SUBDIR/INSIDE.TXT"
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 
-T new-session -d -s dir -x 100 -y 30 \
+T new-session -d -s dir -x 80 -y 25 \
     "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
     { echo "FAIL: tmux did not start"; exit 1; }
 mkdir -p "$tmp/z"

@@ -51,7 +51,7 @@ cases=(
 run_term() {
     term=$1
     sock=trux-keys-$$-$term
-    T new-session -d -s keys -x 100 -y 30 "env PS1='$ ' bash --norc --noprofile" || { bad "tmux did not start"; return; }
+    T new-session -d -s keys -x 80 -y 25 "env PS1='$ ' bash --norc --noprofile" || { bad "tmux did not start"; return; }
     wait_for '$' || { bad "no shell prompt"; return; }
     T send-keys -t keys "stty -g > $tmp/stty.before; echo MARK-\"\"BEFORE" Enter
     wait_for MARK-BEFORE || { bad "shell did not answer"; return; }

@@ -44,7 +44,7 @@ printf 'ABCDEFGHIJKLMNOPQRST' >"$dir/HEX20.BIN"
 printf 'a\tb\n\tc\nabcd\te\n' >"$dir/TABS.TXT"
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 
-T new-session -d -s "$session" -x 100 -y 30 \
+T new-session -d -s "$session" -x 80 -y 25 \
     "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
     { echo "FAIL: tmux did not start"; exit 1; }
 mkdir -p "$tmp/z"

@@ -3,6 +3,7 @@
 #include "pc/host/terminal_backend.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -276,6 +277,71 @@ TEST_F(TerminalBackendTest, BlinkOrBrightBackgroundAndCursorShape) {
     out = output();
     EXPECT_NE(out.find("\x1b[2 q"), std::string::npos) << "cursor style reset";
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "cursor shown again";
+}
+
+// The last attribute sequence sent before the first `glyph` in `out`.
+std::string attributes_before(const std::string& out, char glyph) {
+    size_t at = out.find(glyph);
+    if (at == std::string::npos) return "(no " + std::string(1, glyph) + ")";
+    size_t seq = out.rfind("\x1b[", at);
+    while (seq != std::string::npos) {
+        size_t end = out.find_first_of("mHJKABCDG", seq + 2);
+        if (end != std::string::npos && end < at && out[end] == 'm') return out.substr(seq, end - seq + 1);
+        if (seq == 0) break;
+        seq = out.rfind("\x1b[", seq - 1);
+    }
+    return "";
+}
+
+TEST_F(TerminalBackendTest, WithoutColoursBrightnessGivesReverseAndBold) {
+    be_.reset();
+    setenv("TERM", "vt100", 1);
+    be_ = pc::make_terminal_backend_on(slave_);
+    put_cell(0, 0, 'L', 0x1F);   // a list line: bright white on blue
+    put_cell(0, 1, 'S', 0x39);   // the selection bar: bright blue on cyan
+    put_cell(0, 2, 'P', 0x70);   // a dialog: black on grey
+    put_cell(0, 3, 'Q', 0x11);   // blue on blue: nothing to see
+    be_->flush();
+    std::string out = output();
+    std::string list = attributes_before(out, 'L'), bar = attributes_before(out, 'S');
+    EXPECT_NE(list.find('1'), std::string::npos) << list;
+    EXPECT_EQ(list.find('7'), std::string::npos) << list;
+    EXPECT_NE(bar.find('7'), std::string::npos) << bar;
+    EXPECT_NE(attributes_before(out, 'P').find('7'), std::string::npos);
+    EXPECT_EQ(out.find('Q'), std::string::npos);
+}
+
+TEST_F(TerminalBackendTest, TerminalsThatCannotShowTheScreenAreNamed) {
+    struct Case {
+        const char* term;
+        bool usable;
+    } cases[] = {{"xterm-256color", true}, {"vt100", true}, {"linux", true},
+                 {"dumb", false}, {"no-such-terminal", false}, {"", false}};
+    for (const Case& c : cases) {
+        setenv("TERM", c.term, 1);
+        std::string why = pc::terminal_refusal(slave_);
+        EXPECT_EQ(why.empty(), c.usable) << c.term << ": " << why;
+        if (!c.usable && *c.term) {
+            EXPECT_NE(why.find(std::string("TERM=") + c.term), std::string::npos) << why;
+        }
+    }
+    setenv("TERM", "xterm-256color", 1);
+}
+
+TEST_F(TerminalBackendTest, KeysWaitWhileTheTerminalIsTooSmall) {
+    struct winsize small = {20, 70, 0, 0};
+    ioctl(slave_, TIOCSWINSZ, &small);
+    put_cell(0, 0, 'Z', 0x07);
+    be_->flush();
+    ASSERT_NE(output().find("TRUX needs a terminal"), std::string::npos);
+    type("ab");
+    for (int i = 0; i < 5; ++i) be_->wait_input(20);
+    EXPECT_EQ(pc::keys_waiting(), 0) << "a key acted on while the screen cannot be seen";
+    struct winsize big = {30, 100, 0, 0};
+    ioctl(slave_, TIOCSWINSZ, &big);
+    raise(SIGWINCH);
+    be_->flush();
+    EXPECT_EQ(keys(2), (std::vector<uint16_t>{0x1E61, 0x3062}));
 }
 
 }  // namespace

@@ -397,6 +397,8 @@ int video_cols() { return hw.cols; }
 bool video_blink_enabled() { return hw.blink; }
 bool video_mono() { return mono(); }
 
+int display_rows() { return backend().display_rows(); }
+
 bool video_as_at_boot() {
     if (hw.rows != 25 || hw.cols != 80) return false;
     int row, col;

@@ -71,4 +71,7 @@ bool video_mono();
 // attribute 07h, the underline cursor at the top left): the program has
 // not begun to use it, so its console output can still go to the host.
 bool video_as_at_boot();
+// The most text rows the monitor -- the host's terminal -- can show; 0 when
+// there is no limit (no terminal).
+int display_rows();
 }  // namespace pc

@@ -50,6 +50,9 @@ public:
     // flush because the program has begun to draw on it. False before
     // that, while a child program has the terminal, and after the end.
     virtual bool screen_shown() = 0;
+    // The most text rows the host display can show (the terminal's
+    // height); 0 when it has no limit.
+    virtual int display_rows() { return 0; }
     // Restores the terminal as it was found; called at program end.
     virtual void shutdown() = 0;
     virtual void beep(int hz, int hundredths) = 0;

@@ -22,6 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <csignal>
@@ -149,6 +150,7 @@ public:
     void take_over() override;
     bool taken_over() const override { return taken_; }
     bool screen_shown() override;
+    int display_rows() override;
     void shutdown() override;
     void beep(int hz, int hundredths) override;
 
@@ -174,6 +176,7 @@ private:
     void terminal_gone();
     void decode_pending(bool allow_final);
     int ms_until_escape_final() const;
+    bool holding_keys() const;
 
     int fd_ = -1;
     bool own_fd_ = false;
@@ -202,6 +205,7 @@ private:
     bool shown_blink_ = true, shown_mono_ = false;
     bool full_redraw_ = true;
     bool notice_ = false;
+    int top_ = 0, left_ = 0;     // where the PC screen's top left corner is shown
 
     // After a child program: the terminal still shows its output.
     bool held_ = false;
@@ -302,6 +306,11 @@ void TerminalBackend::leave_raw_input() {
     raw_ = false;
 }
 
+int TerminalBackend::display_rows() {
+    struct winsize ws;
+    return ioctl(fd_, TIOCGWINSZ, &ws) == 0 ? ws.ws_row : 0;
+}
+
 bool TerminalBackend::screen_shown() {
     if (down_ || failed_ || suspended_ || held_) return false;
     return taken_ || !video_as_at_boot();
@@ -371,12 +380,22 @@ void TerminalBackend::setup_colours() {
     }
 }
 
+// The brightness of a PC colour (0-15) in thousandths: the CGA's levels
+// (two thirds for a colour, a third more when bright; brown has half its
+// green) weighed as the eye sees them.
+int brightness(int colour) {
+    int on = colour & 8 ? 1000 : 667, base = colour & 8 ? 333 : 0;
+    int r = colour & 4 ? on : base, g = colour & 2 ? on : base, b = colour & 1 ? on : base;
+    if (colour == 6) g = 333;
+    return (299 * r + 587 * g + 114 * b) / 1000;
+}
+
 void TerminalBackend::draw_cell(int row, int col, uint16_t cell) {
     uint8_t ch = static_cast<uint8_t>(cell), a = static_cast<uint8_t>(cell >> 8);
     bool blink = video_blink_enabled();
     attr_t attrs = A_NORMAL;
     short pair = 0;
-    if (video_mono() || colours_ == 0) {
+    if (video_mono()) {
         // Monochrome attributes: 00h/08h/80h/88h show nothing, x0 on 7 is
         // reverse, 01h underline, bit 3 bright.
         int fg = a & 7, bg = (a >> 4) & 7;
@@ -385,6 +404,17 @@ void TerminalBackend::draw_cell(int row, int col, uint16_t cell) {
         else if (bg == 7 && fg == 0) attrs |= A_REVERSE;
         else if (fg == 1 && bg == 0) attrs |= A_UNDERLINE;
         if (a & 0x08) attrs |= A_BOLD;
+        if ((a & 0x80) && blink) attrs |= A_BLINK;
+    } else if (colours_ == 0) {
+        // Colours on a terminal without them, as a monochrome monitor shows
+        // a colour card: by brightness. A background brighter than the text
+        // is reverse (the selection bars), a bright colour is bold, text in
+        // its own background colour shows nothing.
+        int fg = a & 0x0F;
+        int bg = (a >> 4) & (blink ? 0x07 : 0x0F);
+        if (fg == bg) ch = ' ';
+        else if (brightness(bg) > brightness(fg)) attrs |= A_REVERSE;
+        if (fg & 8) attrs |= A_BOLD;
         if ((a & 0x80) && blink) attrs |= A_BLINK;
     } else {
         int fg = a & 0x0F;
@@ -415,7 +445,7 @@ void TerminalBackend::draw_cell(int row, int col, uint16_t cell) {
     else wc[0] = static_cast<wchar_t>(static_cast<unsigned char>(cp437_to_ascii(ch)));
     cchar_t cc;
     setcchar(&cc, wc, attrs, pair, nullptr);
-    mvwadd_wch(stdscr, row, col, &cc);
+    mvwadd_wch(stdscr, row + top_, col + left_, &cc);
 }
 
 void TerminalBackend::draw_notice(int rows, int cols) {
@@ -448,7 +478,7 @@ void TerminalBackend::emit(const std::string& seq) {
 
 void TerminalBackend::set_cursor(int row, int col, bool visible, bool block) {
     if (visible) {
-        wmove(stdscr, row, col);
+        wmove(stdscr, row + top_, col + left_);
         if (!cursor_style_.empty()) {
             if (cursor_vis_shown_ != 1) curs_set(1);
             cursor_vis_shown_ = 1;
@@ -504,9 +534,14 @@ void TerminalBackend::flush() {
         full_redraw_ = false;
         return;
     }
+    // A larger terminal shows the PC screen in its middle.
+    int top = (LINES - rows) / 2, left = (COLS - cols) / 2;
     bool blink = video_blink_enabled(), mono = video_mono();
-    if (notice_ || rows != shown_rows_ || cols != shown_cols_ || blink != shown_blink_ || mono != shown_mono_) {
+    if (notice_ || rows != shown_rows_ || cols != shown_cols_ || blink != shown_blink_ || mono != shown_mono_ ||
+        top != top_ || left != left_) {
         full_redraw_ = true;
+        top_ = top;
+        left_ = left;
     }
     if (full_redraw_) {
         notice_ = false;
@@ -539,8 +574,14 @@ void TerminalBackend::flush() {
     set_cursor(cr, cc, visible, block);
 }
 
+// While the terminal is too small to show the screen, the user cannot see
+// what a key would do: keys wait, undecoded, until it is large enough.
+bool TerminalBackend::holding_keys() const {
+    return taken_ && !suspended_ && !held_ && (LINES < video_rows() || COLS < video_cols());
+}
+
 int TerminalBackend::ms_until_escape_final() const {
-    if (in_len_ == 0) return -1;
+    if (in_len_ == 0 || holding_keys()) return -1;
     long long left = last_byte_ms_ + kEscTimeoutMs - now_ms();
     return left < 0 ? 0 : static_cast<int>(left);
 }
@@ -585,7 +626,12 @@ void TerminalBackend::decode_pending(bool allow_final) {
                     held_at_key_[i] = rd16(base + static_cast<uint32_t>(i) * 2);
             }
         }
-        else if (ev.kind == TermEventKind::Mouse && mouse_sink) mouse_sink(ev);
+        else if (ev.kind == TermEventKind::Mouse && mouse_sink) {
+            // Cells of the PC screen, wherever it is shown.
+            ev.mouse_col = std::clamp(ev.mouse_col - left_, 1, video_cols());
+            ev.mouse_row = std::clamp(ev.mouse_row - top_, 1, video_rows());
+            mouse_sink(ev);
+        }
     }
     if (pos > 0) {
         std::memmove(in_buf_, in_buf_ + pos, in_len_ - pos);
@@ -598,7 +644,7 @@ void TerminalBackend::poll_input() {
     enter_raw_input();
     handle_resize();
     read_available();
-    decode_pending(true);
+    if (!holding_keys()) decode_pending(true);
 }
 
 void TerminalBackend::wait_input(int ms) {
@@ -622,7 +668,8 @@ void TerminalBackend::wait_input(int ms) {
         // Input that has ended (no terminal any more) is waited on by time
         // alone rather than spun on.
         struct pollfd pfd = {fd_, POLLIN, 0};
-        int r = input_closed_ ? ::poll(nullptr, 0, t) : ::poll(&pfd, 1, t);
+        bool readable = !input_closed_ && in_len_ < kInputCapacity;
+        int r = readable ? ::poll(&pfd, 1, t) : ::poll(nullptr, 0, t);
         if (r < 0 && errno == EINTR) {
             if (winch_pending) flush();
         }

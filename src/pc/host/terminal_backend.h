@@ -4,11 +4,21 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "pc/host/backend.h"
 #include "pc/host/terminal_input.h"
 
 namespace pc {
+
+// Why the terminal on `fd` cannot show the PC screen (TERM unset or
+// unknown, or a type that cannot place the cursor, such as "dumb"); empty
+// when it can.
+std::string terminal_refusal(int fd);
+// What the entry points do before they start on a terminal: true (and the
+// reason written to standard error) when the one on standard output will
+// not do.
+bool refuse_unusable_terminal();
 
 // A terminal back-end on an open terminal descriptor, which stays the
 // caller's (make_terminal_backend opens /dev/tty itself).
