@@ -139,6 +139,9 @@ TEST_F(DosExecTest, ListAndEnvironmentTranslation) {
     EXPECT_EQ(pc::translate_list(d + "\r\nrel\\x\r\n\r\nC:\r\n" + d + "  \n\x1a" + "D:\\IGNORED\r\n"),
               host("a b.txt") + "\nrel\\x\n\nC:\n" + host("a b.txt") + "\n");
     EXPECT_EQ(pc::translate_list(""), "");
+    // A directory line behind "@", as ARC's lists begin.
+    std::filesystem::create_directories(scratch + "/lst");
+    EXPECT_EQ(pc::translate_list("@" + dos("lst") + "\r\nA.TXT\r\n@\r\n"), "@" + host("lst") + "\nA.TXT\n@\n");
     std::vector<std::string> env = pc::host_environment({"PATH=D:\\BIN;;Q:\\NO", "X=D:\\A B", "Y=plain", "Y=second"});
     EXPECT_EQ(env[0], "PATH=" + host("bin"));
     EXPECT_EQ(env[1], "X=" + scratch + "/A B");

@@ -176,11 +176,13 @@ std::string translate_list(const std::string& text) {
         if (nl == std::string::npos || nl > end) nl = end;
         std::string line = text.substr(i, nl - i);
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (is_absolute_dos_path(line)) {
-            std::string trimmed = line;
+        // A line may also name its directory behind "@" (the ARC lists).
+        size_t at = line.size() > 1 && line[0] == '@' ? 1 : 0;
+        if (is_absolute_dos_path(line, at)) {
+            std::string trimmed = line.substr(at);
             while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.pop_back();
             std::string h = host_path_of_dos(trimmed);
-            if (!h.empty()) line = h;
+            if (!h.empty()) line = line.substr(0, at) + h;
         }
         out += line;
         out += '\n';

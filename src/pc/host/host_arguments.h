@@ -9,8 +9,9 @@
 // - the DOS devices: NUL (also glued to a switch, "-jzNUL") is /dev/null,
 //   CON the terminal, PRN the first printer's file when it is a file;
 // - a list file given as "@file" or "!file": the program gets a copy of it
-//   whose lines that are absolute DOS paths are host paths, with LF line
-//   ends (the copy lives in a directory of its own under the host's
+//   whose lines that are absolute DOS paths (also behind an "@", the
+//   directory line of ARC's lists) are host paths, with LF line ends (the
+//   copy lives in a directory of its own under the host's
 //   temporary directory and goes when the command has run).
 // A DOS path ending in "." names the file without it, as in DOS. Relative
 // names and member names (no drive) pass unchanged, and nothing is ever
