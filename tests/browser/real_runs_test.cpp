@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "adapters/handmade.h"
+#include "exec/configured_program.h"
 #include "exec/run_program.h"
+#include "ui/key_script.h"
 #include "real_run_fixture.h"
 
 namespace {
@@ -376,6 +378,57 @@ TEST_F(RealRunTest, VerboseListPipesIntoTheViewer) {
     EXPECT_NE(seen.find("A.TXT"), std::string::npos) << seen;
     EXPECT_NE(seen.find("/s|"), std::string::npos) << seen;
     EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A Windows-compressed file expands through EXPAND (found as configured
+// programs are) into the name the user completes.
+TEST_F(RealRunTest, WindowsCompressedFileExpands) {
+    make_tree("mk", {{"SETUP.TX", text_lines(40)}});
+    // (mscompress does not round-trip every short file; forty lines do.)
+    must("mk", "mscompress SETUP.TX && mv SETUP.TX_ ../arc/");
+    std::string expand;
+    ASSERT_TRUE(find_configured_program("expand.exe", expand));
+    std::strcpy(arc_expand_path(), expand.c_str());
+    CurrentArchiver = arc_record(ARC_WINDOWS);
+    archive = dos("arc/SETUP.TX_");
+    KeyScript keys;
+    keys.text("T");
+    op_set_command(CurrentArchiver.extract_cmd);
+    build_command(archive.c_str(), "T:\\OUT\\", "SETUP.TX_", nullptr, OP_CLASS_EXTRACT);
+    EXPECT_EQ(run_extract(0), 0);
+    EXPECT_EQ(out_tree(), (Names{"SETUP.TXT"}));
+    EXPECT_EQ(read_file("out/SETUP.TXT"), text_lines(40));
+}
+
+// Host directories with blanks (DOS sees their aliases) stay whole on the
+// way to the archiver: archive, target and files to add.
+TEST_F(RealRunTest, HostPathsWithBlanksStayWhole) {
+    for (const char* type : {"ZIP", "ARJ"}) {
+        SCOPED_TRACE(type);
+        std::filesystem::remove_all(host("arc dir"));
+        std::filesystem::remove_all(host("out dir"));
+        make_tree("mk", {{"A.TXT", "alpha\n"}});
+        make_tree("add dir", {{"B.TXT", "bravo\n"}});
+        std::filesystem::create_directories(host("arc dir"));
+        std::filesystem::create_directories(host("out dir"));
+        std::string rel = std::string("arc dir/T.") + type;
+        must("mk", std::string(type) == "ZIP" ? "zip -q '../arc dir/T.ZIP' A.TXT"
+                                              : "arj a -y '../arc dir/T.ARJ' A.TXT >/dev/null");
+        use(type, rel);
+        std::string target = dos("out dir") + "\\";
+        op_set_command(CurrentArchiver.extract_cmd);
+        build_command(archive.c_str(), target.c_str(), "A.TXT", nullptr, OP_CLASS_EXTRACT);
+        EXPECT_EQ(run_extract(0), 0);
+        change_dir("T:\\");
+        EXPECT_EQ(read_file("out dir/A.TXT"), "alpha\n");
+        EXPECT_EQ(add_type(CurrentArchiver.add_cmd, (dos("add dir") + "\\*.*").c_str()), 0);
+        EXPECT_EQ(members_of(), (Names{"A.TXT", "B.TXT"}));
+        EXPECT_TRUE(boxes.empty());
+    }
 }
 
 }  // namespace
