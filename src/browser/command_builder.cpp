@@ -56,6 +56,31 @@ std::string words_before_blank(const char* s) {
     return blank == std::string::npos ? t : t.substr(0, blank);
 }
 
+// The name a Windows-compressed file expands to: `name` with its last "_"
+// replaced by the character the user types (asked again while it is "_").
+// False when the prompt is left with Esc.
+bool ask_replacement_char(std::string& name) {
+    size_t under = name.rfind('_');
+    if (under == std::string::npos) return true;
+    uint8_t saved[4 * 160];
+    scr_get_rect(5, 0, 8, 79, saved);
+    int colour = cfg().dialog_colour & 0xFF;
+    win_open(5, 0, 7, 79, colour, colour, video_state.win_style_base + WIN_FRAME,
+             "ENTER REPLACEMENT CHARACTER FOR _ IN FILENAME", " ");
+    char answer[2] = {0, 0};
+    bool ok = true;
+    while (!answer[0] || answer[0] == '_') {
+        answer[0] = 0;
+        if (edit_line(6, 2, 0, "REPLACEMENT CHAR:", answer, 1, colour) == KEY_ESC) {
+            ok = false;
+            break;
+        }
+    }
+    scr_put_rect(5, 0, 8, 79, saved);
+    if (ok) name[under] = answer[0];
+    return ok;
+}
+
 struct Build {
     std::string archive, run_dir, member, member_dir;
     bool has_member = false;
@@ -302,26 +327,4 @@ bool command_line_pipe_to_viewer(const char* viewer_setting) {
     built_line.syntax(found);
     built_line.syntax(" /s");
     return true;
-}
-
-bool ask_replacement_char(std::string& name) {
-    size_t under = name.rfind('_');
-    if (under == std::string::npos) return true;
-    uint8_t saved[4 * 160];
-    scr_get_rect(5, 0, 8, 79, saved);
-    int colour = cfg().dialog_colour & 0xFF;
-    win_open(5, 0, 7, 79, colour, colour, video_state.win_style_base + WIN_FRAME,
-             "ENTER REPLACEMENT CHARACTER FOR _ IN FILENAME", " ");
-    char answer[2] = {0, 0};
-    bool ok = true;
-    while (!answer[0] || answer[0] == '_') {
-        answer[0] = 0;
-        if (edit_line(6, 2, 0, "REPLACEMENT CHAR:", answer, 1, colour) == KEY_ESC) {
-            ok = false;
-            break;
-        }
-    }
-    scr_put_rect(5, 0, 8, 79, saved);
-    if (ok) name[under] = answer[0];
-    return ok;
 }

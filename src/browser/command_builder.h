@@ -84,8 +84,3 @@ std::string member_path(const char* dir, const char* name);
 
 // The alternative ZIP programs are in use for the current definition.
 bool alt_zip_in_use();
-
-// The name a Windows-compressed file expands to: `name` with its last "_"
-// replaced by the character the user types (asked again while it is "_").
-// False when the prompt is left with Esc.
-bool ask_replacement_char(std::string& name);

@@ -10,8 +10,8 @@ struct Word {
     bool outside;
 };
 
-}  // namespace
-
+// The characters a word may hold without quotes: letters, digits and the
+// DOS name characters, with the wildcards.
 bool plain_word_char(char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     return c != 0 && std::strchr("\\:._-~!#$&'()@^{}`*?", c) != nullptr;
@@ -26,6 +26,8 @@ std::string quote_word(std::string_view text) {
     q += '"';
     return q;
 }
+
+}  // namespace
 
 void CommandLine::clear() {
     chars_.clear();

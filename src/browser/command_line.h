@@ -39,8 +39,3 @@ private:
     std::string chars_;
     std::string from_outside_;   // 1 where chars_ came from outside
 };
-
-// Whether `c` may stand in a word without quotes.
-bool plain_word_char(char c);
-// `text` as one quoted word.
-std::string quote_word(std::string_view text);
