@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "adapters/handmade.h"
-#include "exec/configured_program.h"
+#include "config/configured_program.h"
 #include "exec/run_program.h"
 #include "ui/key_script.h"
 #include "real_run_fixture.h"
