@@ -87,7 +87,7 @@ int browser_read_archive() {
 
 void browser_report_read(int result) {
     if (result == READ_OK) return;
-    scr_clear(cfg().dos_screen_colour & 0xFF);
+    scr_clear(colour_attr(cfg().dos_screen_colour));
     switch (result) {
     case READ_NOT_CONFIGURED:
         msg_error("TRUX has not been confiured to", "process this type of compressed file.");

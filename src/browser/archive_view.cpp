@@ -29,8 +29,8 @@ const char kLegendCtrl[] = "D=Deltag E=Xtrac-tagged ENTER=Eviewer U=Untag-all T=
 
 namespace {
 
-int list_attr() { return cfg().list_colour & 0xFF; }
-int title_attr() { return cfg().title_colour & 0xFF; }
+int list_attr() { return colour_attr(cfg().list_colour); }
+int title_attr() { return colour_attr(cfg().title_colour); }
 
 // A clickable word of a legend: its columns and the key it sends.
 struct LegendWord {
@@ -73,7 +73,7 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "June", "July"
 void warning_box(const char* const* lines, int count) {
     constexpr int top = 4, left = 18, bottom = 16, right = 60;
     uint8_t saved[(bottom - top + 1) * (right - left + 1) * 2];
-    int attr = cfg().message_colour & 0xFF;
+    int attr = colour_attr(cfg().message_colour);
     int row = 0, col = 0;
     int hidden = cur_get(row, col);
     cur_hide();

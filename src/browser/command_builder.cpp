@@ -64,7 +64,7 @@ bool ask_replacement_char(std::string& name) {
     if (under == std::string::npos) return true;
     uint8_t saved[4 * 160];
     scr_get_rect(5, 0, 8, 79, saved);
-    int colour = cfg().dialog_colour & 0xFF;
+    int colour = colour_attr(cfg().dialog_colour);
     win_open(5, 0, 7, 79, colour, colour, video_state.win_style_base + WIN_FRAME,
              "ENTER REPLACEMENT CHARACTER FOR _ IN FILENAME", " ");
     char answer[2] = {0, 0};

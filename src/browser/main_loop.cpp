@@ -43,7 +43,6 @@ int last_key = 0;
 FarPtr handler_screen;
 int handler_screen_rows = 0;
 
-int colour(const le16& field) { return field & 0xFF; }
 
 [[noreturn]] void end_program() { rt_exit(0); }
 
@@ -127,7 +126,7 @@ int no_matching_files() {
 
 int run_directory_browser() {
     dir_browser_mode = true;
-    int attr = colour(cfg().list_colour);
+    int attr = colour_attr(cfg().list_colour);
     scr_clear_rect(1, 0, video_state.rows - 1, 79, attr);
     view_title_line();
     int mode = next_dir_mode;
@@ -229,8 +228,8 @@ int run_row(const KeyTableRow& row) {
 }
 
 int run_menu() {
-    int pick = colour(cfg().pick_colour);
-    int pick_selection = colour(cfg().pick_selection_colour);
+    int pick = colour_attr(cfg().pick_colour);
+    int pick_selection = colour_attr(cfg().pick_selection_colour);
     FarPtr chosen = menu_run(archive_menu_bar(), pick, pick_selection);
     current_help_topic = "main";
     if (chosen.is_null()) return kStayInLoop;

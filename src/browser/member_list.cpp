@@ -23,7 +23,6 @@ namespace {
 bool initialised = false;
 [[maybe_unused]] const bool reset_registered = pc::on_boot([] { initialised = false; });
 
-int colour(uint16_t word) { return word & 0xFF; }
 
 bool is_zip_kind(char kind) { return kind == 'z' || kind == 'x'; }
 
@@ -59,21 +58,6 @@ const char* dir_text(const MemberRecord& m) {
     if (lin + kDirNameSlotSize > pc::kMemorySize) return "";
     const char* s = m.dir_name.str();
     return strnlen(s, kDirNameSlotSize) < kDirNameSlotSize ? s : "";
-}
-
-// The configured direction for a sort key: the per-key direction for N, E,
-// D, S and P; 'D' for the tag order, so tagged members come first.
-char key_direction(char key) {
-    const ConfigBlock& c = cfg();
-    switch (key) {
-    case 'N': return c.name_sort_direction;
-    case 'E': return c.ext_sort_direction;
-    case 'D': return c.date_sort_direction;
-    case 'S': return c.size_sort_direction;
-    case 'P': return c.path_sort_direction;
-    case 'T': return 'D';
-    default: return 'A';
-    }
 }
 
 template <typename T>
@@ -205,11 +189,11 @@ void list_format_member(int index, char* out, size_t size) {
 void list_draw_line(int row, int index) {
     char line[kMemberLineSize];
     list_format_member(index, line, sizeof line);
-    scr_field(row, 1, colour(cfg().list_colour), line, member_list.h_offset, kMemberLineWidth);
+    scr_field(row, 1, colour_attr(cfg().list_colour), line, member_list.h_offset, kMemberLineWidth);
 }
 
 void list_draw_page() {
-    int attr = colour(cfg().list_colour);
+    int attr = colour_attr(cfg().list_colour);
     for (int row = list_first_row; row <= list_last_row; ++row) {
         int index = member_list.top_index + (row - list_first_row);
         if (index_valid(index))
@@ -219,9 +203,9 @@ void list_draw_page() {
     }
 }
 
-void list_highlight(int row) { scr_set_attr(row, 1, colour(cfg().selection_colour), kMemberLineWidth); }
+void list_highlight(int row) { scr_set_attr(row, 1, colour_attr(cfg().selection_colour), kMemberLineWidth); }
 
-void list_unhighlight(int row) { scr_set_attr(row, 1, colour(cfg().list_colour), kMemberLineWidth); }
+void list_unhighlight(int row) { scr_set_attr(row, 1, colour_attr(cfg().list_colour), kMemberLineWidth); }
 
 void list_format_heading(char* out, size_t size) {
     if (!out || size == 0) return;
@@ -234,7 +218,7 @@ void list_format_heading(char* out, size_t size) {
 void list_draw_heading(int row) {
     char line[kMemberLineSize];
     list_format_heading(line, sizeof line);
-    scr_puts(row, 1, colour(cfg().list_colour), line);
+    scr_puts(row, 1, colour_attr(cfg().list_colour), line);
 }
 
 int list_thumb_offset(int span, int current_number, int highest_index) {
@@ -249,7 +233,7 @@ int list_scroll_bar() {
     int bottom = legend_row - 1;
     int span = bottom - top + 1;
     if (span < 7) return -1;
-    int attr = colour(cfg().list_colour);
+    int attr = colour_attr(cfg().list_colour);
     for (int row = top + 1; row < bottom; ++row) scr_putc(row, 79, attr, 0xB1);
     int p = list_thumb_offset(span, member_list.current_index + 1, members.last_index);
     int thumb = top + std::min(span - 1, p + 1);
@@ -407,7 +391,7 @@ void list_format_totals(char* out, size_t size) {
 void list_show_totals() {
     char line[kMemberLineSize];
     list_format_totals(line, sizeof line);
-    scr_puts(legend_row, 1, colour(cfg().title_colour), line);
+    scr_puts(legend_row, 1, colour_attr(cfg().title_colour), line);
 }
 
 void list_toggle_bottom_line() {
@@ -476,7 +460,7 @@ int list_sort_dialog() {
         return 2;
     }
     member_list.sort_key = static_cast<char>(answer);
-    member_list.sort_direction = key_direction(member_list.sort_key);
+    member_list.sort_direction = cfg_sort_direction(member_list.sort_key);
     list_sort();
     return 5;
 }

@@ -47,7 +47,7 @@ public:
     DialogWindow(const char* title, const char* label) {
         scr_get_rect(kTop, kLeft, kBottom + 1, kRight + 2, saved_);
         DirBiosOutput bios;
-        int colour = cfg().dialog_colour & 0xFF;
+        int colour = colour_attr(cfg().dialog_colour);
         win_open(kTop, kLeft, kBottom, kRight, colour, colour, video_state.win_style_base + WIN_FRAME, title,
                  "PRESS ENTER WHEN DONE, F9 FOR LIST");
         scr_puts(kFieldRow, kLabelCol, colour, label);
@@ -58,7 +58,7 @@ public:
 
     int edit(int kind, char* text, int length) {
         DirBiosOutput bios;
-        return history_edit_field(kind, kFieldRow, kFieldCol, text, length, cfg().dialog_colour & 0xFF, kFieldShown);
+        return history_edit_field(kind, kFieldRow, kFieldCol, text, length, colour_attr(cfg().dialog_colour), kFieldShown);
     }
 
 private:
@@ -309,7 +309,7 @@ int extraction_dir_command() {
         else if (std::strcmp(configured, "#") == 0) copy_text(configured, sizeof cfg().extraction_dir, "*");
         bool again = false;
         while (extraction_dir[0] && change_dir(extraction_dir) != 0) {
-            scr_printf(legend_row, 0, cfg().title_colour & 0xFF, "%-80.80s", "ESC=EXIT, F10=CREATE-DIR, ENTER=AGAIN");
+            scr_printf(legend_row, 0, colour_attr(cfg().title_colour), "%-80.80s", "ESC=EXIT, F10=CREATE-DIR, ENTER=AGAIN");
             int key = msg_info("Specified Directory does not Exist", extraction_dir,
                                "Press ESC to Exit, F10 to create, ENTER to do again", 0);
             if (key == KEY_ESC) {

@@ -38,7 +38,7 @@ char find_pattern[13];
 
 namespace {
 
-int dialog_colour() { return cfg().dialog_colour & 0xFF; }
+int dialog_colour() { return colour_attr(cfg().dialog_colour); }
 int dialog_style() { return video_state.win_style_base + WIN_FRAME; }
 
 // A window of the dialog colour over rows top ... bottom; the area it
@@ -73,7 +73,7 @@ int pick(const char* const* texts, int count, const char* line1, const char* lin
     PickItem* list = dos_ref<PickItem>(items);
     if (tagged)
         for (int i = 0; i < count; ++i) list[i].tagged = static_cast<uint16_t>(tagged[i] ? 1 : 0);
-    int chosen = pick_list(cfg().pick_colour & 0xFF, cfg().pick_selection_colour & 0xFF, items, line1, line2, left,
+    int chosen = pick_list(colour_attr(cfg().pick_colour), colour_attr(cfg().pick_selection_colour), items, line1, line2, left,
                            mode);
     if (tagged)
         for (int i = 0; i < count; ++i) tagged[i] = uint16_t(list[i].tagged) ? 1 : 0;
@@ -310,7 +310,7 @@ int compression_choice(CmpKind kind) {
     uint16_t before[32];
     count = std::min(count, 32);
     for (int i = 0; i < count; ++i) before[i] = entries[i].selected;
-    int chosen = pick_list(cfg().pick_colour & 0xFF, cfg().pick_selection_colour & 0xFF, cmp_list(kind), kTitles[kind],
+    int chosen = pick_list(colour_attr(cfg().pick_colour), colour_attr(cfg().pick_selection_colour), cmp_list(kind), kTitles[kind],
                            "Ony one item may be tagged", kOneTagColumn, PICK_TAG_ONE);
     int tagged = -1;
     for (int i = 0; i < count && tagged < 0; ++i)
@@ -386,7 +386,7 @@ int uc2_config_command() {
 // ---- Statistics ------------------------------------------------------------------------------------
 
 int statistics_window() {
-    int colour = cfg().status_colour & 0xFF;
+    int colour = colour_attr(cfg().status_colour);
     uint16_t date = 0, time = 0;
     uint32_t length = 0;
     nest_file_stamp(archive_path, date, time, length);

@@ -31,7 +31,7 @@ int second_window_command() {
 
     char saved_flag = dir_mode_flag;
     int result = dir_browse(file_table(1), files_per_directory, DIR_SECOND_WINDOW, spec,
-                            cfg().second_window_colour & 0xFF, 1, 39, screen_last_row - 16);
+                            colour_attr(cfg().second_window_colour), 1, 39, screen_last_row - 16);
     dir_mode_flag = saved_flag;
     if (result == DIR_QUIT) rt_exit(0);
     change_dir(startup_cwd);

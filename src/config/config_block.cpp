@@ -147,6 +147,19 @@ void config_static_data() {
     arc_make_static();
 }
 
+char cfg_sort_direction(char key) {
+    const ConfigBlock& c = cfg();
+    switch (key) {
+    case 'N': return c.name_sort_direction;
+    case 'E': return c.ext_sort_direction;
+    case 'D': return c.date_sort_direction;
+    case 'S': return c.size_sort_direction;
+    case 'P': return c.path_sort_direction;
+    case 'T': return 'D';
+    default: return 'A';
+    }
+}
+
 int cfg_save() {
     uint16_t h = 0;
     if (dos_create("trux.cfg", 0, h) != 0) return 1;

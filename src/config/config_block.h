@@ -239,6 +239,10 @@ static_assert(offsetof(ConfigBlock, description_length) == 1751);
 static_assert(offsetof(ConfigBlock, clean_description) == 1753);
 static_assert(offsetof(ConfigBlock, closing_marker) == 1754);
 
+// A colour field's text attribute: colours are kept in words of which only
+// the low byte counts.
+constexpr int colour_attr(const le16& field) { return field & 0xFF; }
+
 // The block in memory (in TRUX's data segment, so the archiver definitions
 // can point into it). Holds the built-in defaults until a file is loaded
 // (startup/config.h loads, checks and repairs it).
@@ -251,6 +255,11 @@ const ConfigBlock& cfg_default_image();
 // the default image, the archiver strings and table, the compression lists)
 // when the current boot has none yet. cfg() calls it.
 void config_static_data();
+
+// The direction the configuration gives a sort key ('A' or 'D'): the
+// per-key direction for N, E, D, S and P; 'D' for T, so that tagged entries
+// come first; 'A' for any other key.
+char cfg_sort_direction(char key);
 
 // Writes cfg() to "trux.cfg" in the current directory (created or
 // truncated). 0 on success, 1 when the file cannot be created.

@@ -192,7 +192,7 @@ int dir_show_file(const char* path, int key) {
     // The list's key legend stays as it is while the file is shown.
     InputContext saved = input_context;
     input_context.on_ctrl = input_context.on_plain = input_context.on_alt = input_context.on_shift = nullptr;
-    int result = view_file(path, c.pick_colour & 0xFF, c.pick_selection_colour & 0xFF, video_state.rows - 3, 0, 0,
+    int result = view_file(path, colour_attr(c.pick_colour), colour_attr(c.pick_selection_colour), video_state.rows - 3, 0, 0,
                            nullptr, nullptr);
     input_context.on_ctrl = saved.on_ctrl;
     input_context.on_plain = saved.on_plain;

@@ -21,17 +21,6 @@ const char* no_description(const char*, int) { return nullptr; }
 
 FileTable tables[2];
 
-// Case-insensitive comparison of at most `n` characters.
-int compare_nocase(const char* a, const char* b, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(char_upper(a[i]));
-        unsigned char cb = static_cast<unsigned char>(char_upper(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-        if (ca == 0) return 0;
-    }
-    return 0;
-}
-
 template <typename T>
 int compare_values(T a, T b) {
     return a < b ? -1 : a > b ? 1 : 0;
@@ -97,7 +86,7 @@ bool archive_extension(const char* ext) {
     while (start <= list_len) {
         size_t end = start;
         while (end < list_len && list[end] != ',') ++end;
-        if (end - start == ext_len && compare_nocase(list + start, ext, ext_len) == 0) return true;
+        if (end - start == ext_len && text_compare_nocase(list + start, ext, ext_len) == 0) return true;
         start = end + 1;
     }
     return false;
@@ -106,12 +95,12 @@ bool archive_extension(const char* ext) {
 int ascending(const FileRecord& a, const FileRecord& b, char key) {
     switch (key) {
     case 'N':
-        return compare_nocase(a.name, b.name, sizeof a.name);
+        return text_compare_nocase(a.name, b.name, sizeof a.name);
     case 'E': {
         char ka[20], kb[20];
         extension_key(a, ka);
         extension_key(b, kb);
-        return compare_nocase(ka, kb, sizeof ka);
+        return text_compare_nocase(ka, kb, sizeof ka);
     }
     case 'D': {
         int c = compare_values<uint16_t>(a.date, b.date);
@@ -239,30 +228,19 @@ int file_compare(const FileRecord& a, const FileRecord& b, char key, char direct
         bool ad = a.attributes & ATTR_DIRECTORY, bd = b.attributes & ATTR_DIRECTORY;
         if (ad != bd) return ad ? -1 : 1;
         if (ad) {
-            int c = compare_nocase(a.name, b.name, sizeof a.name);
+            int c = text_compare_nocase(a.name, b.name, sizeof a.name);
             return key == 'N' && direction == 'D' ? -c : c;
         }
     }
     return direction == 'D' ? ascending(b, a, key) : ascending(a, b, key);
 }
 
-char file_sort_direction(char key) {
-    const ConfigBlock& c = cfg();
-    switch (key) {
-    case 'N': return c.name_sort_direction;
-    case 'E': return c.ext_sort_direction;
-    case 'D': return c.date_sort_direction;
-    case 'S': return c.size_sort_direction;
-    case 'T': return 'D';
-    default: return 'A';
-    }
-}
 
 void file_sort(FileTable& table, int count, char key) {
     if (!key || !std::strchr("NEDST", key)) return;
     count = std::min(count, usable_capacity(table) - 1);
     if (count < 2) return;
-    char direction = file_sort_direction(key);
+    char direction = cfg_sort_direction(key);
     FileRecord* first = &table[0];
     std::sort(first, first + count, [=](const FileRecord& a, const FileRecord& b) {
         return file_compare(a, b, key, direction) < 0;

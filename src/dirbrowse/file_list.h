@@ -65,11 +65,8 @@ int file_count(const FileTable& table);
 // 'T' directories come first, ordered by name ascending (in 'N' the
 // direction applies to them too). < 0, 0, > 0.
 int file_compare(const FileRecord& a, const FileRecord& b, char key, char direction);
-// The direction the configuration gives a key: the per-key direction for
-// N, E, D and S, 'D' for T.
-char file_sort_direction(char key);
 // Sorts the first `count` entries of the table by `key` with the
-// configuration's direction for it. Any other key leaves them alone.
+// configuration's direction for it (cfg_sort_direction). Any other key leaves them alone.
 void file_sort(FileTable& table, int count, char key);
 
 // The line of one entry, formatted whole (mark, name, extension, then the

@@ -191,7 +191,7 @@ void dos_window_putc(uint8_t ch) {
 void dos_window_open(int top, int left, int bottom, int right, int setup) {
     // Opening over an open window would chain the handlers to themselves.
     remove_handlers();
-    int attr = cfg().dos_window_colour & 0xFF;
+    int attr = colour_attr(cfg().dos_window_colour);
     win_open(top, left, bottom, right, attr, attr, WIN_FRAME, "DOS WINDOW", nullptr);
     DosWindowState& w = dos_window;
     w.top = static_cast<int16_t>(top + 1);

@@ -46,7 +46,7 @@ void screen_setup(int type, int setup) {
     if (windowed(type, setup)) {
         dos_window_open(kDosWindowTop, 0, dos_window_bottom, 79, setup);
     } else {
-        scr_clear(cfg().dos_screen_colour & 0xFF);
+        scr_clear(colour_attr(cfg().dos_screen_colour));
         cur_set(0, 0);
     }
     cur_show(CURSOR_UNDERLINE);

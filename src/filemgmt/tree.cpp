@@ -192,7 +192,7 @@ int remove_tree(const char* path, int show) {
 int make_dir() {
     static const char kTitle[] = "Enter DIR NAME to create - MUST INCLUDE DRIVE LETTER!";
     static const char kFooter[] = "PRESS ENTER TO CREATE - ESC TO CANCEL";
-    int attr = static_cast<uint16_t>(cfg().prompt_colour) & 0xFF;
+    int attr = colour_attr(cfg().prompt_colour);
     char name[kPathSize] = {};
     win_open(5, 0, 7, 79, attr, attr, WIN_FRAME, kTitle, kFooter);
     for (;;) {

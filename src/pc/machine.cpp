@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "pc/dos/dos_host.h"
 #include "pc/host/backend.h"
 #include "pc/host/end_signals.h"
 #include "pc/dos/dos_exec.h"
@@ -34,13 +35,6 @@ uint16_t low_code_next = 0;
 uint16_t high_code_next = 0;
 uint32_t boots = 0;
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool has_wildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
-
 // A host path (existing, or a wildcard in an existing directory) in DOS
 // form; empty when it names nothing the drives map.
 std::string dos_form_of_host(const std::string& arg, const std::string& host_cwd) {
@@ -49,11 +43,11 @@ std::string dos_form_of_host(const std::string& arg, const std::string& host_cwd
     fs::path p = arg[0] == '/' ? fs::path(arg) : fs::path(host_cwd) / arg;
     p = p.lexically_normal();
     if (fs::exists(p, ec)) return dos_path_of_host(p.string());
-    if (has_wildcard(p.filename().string()) && fs::is_directory(p.parent_path(), ec)) {
+    if (dosfs::has_wildcard(p.filename().string()) && fs::is_directory(p.parent_path(), ec)) {
         std::string d = dos_path_of_host(p.parent_path().string());
         if (!d.empty()) {
             if (d.back() != '\\') d += '\\';
-            return d + upper(p.filename().string());
+            return d + dosfs::upper_ascii(p.filename().string());
         }
     }
     return {};
@@ -71,7 +65,7 @@ std::string dos_argument(const std::string& arg, const std::string& host_cwd) {
         std::string d = dos_form_of_host(arg, host_cwd);
         return d.empty() ? arg : d;
     }
-    std::string u = upper(arg);
+    std::string u = dosfs::upper_ascii(arg);
     size_t value = 0;
     if (u.compare(0, 6, "/PLAY=") == 0) value = 6;
     else if (u.size() > 2 && (u[1] == 'E' || u[1] == 'C') && (arg[2] == '/' || arg[2] == '.' || arg[2] == '~'))
@@ -90,7 +84,7 @@ std::string dos_argument(const std::string& arg, const std::string& host_cwd) {
         std::string parent = dos_form_of_host(hp.lexically_normal().parent_path().string(), host_cwd);
         if (!parent.empty()) {
             if (parent.back() != '\\') parent += '\\';
-            d = parent + upper(hp.filename().string());
+            d = parent + dosfs::upper_ascii(hp.filename().string());
         }
     }
     return d.empty() ? arg : arg.substr(0, value) + d;
@@ -160,12 +154,12 @@ Settings settings_from_environment() {
         const char* v = std::getenv(n);
         return v ? std::string(v) : std::string();
     };
-    std::string a = upper(get("PC_ADAPTER"));
+    std::string a = dosfs::upper_ascii(get("PC_ADAPTER"));
     if (a == "MDA") s.adapter = Adapter::MDA;
     else if (a == "CGA") s.adapter = Adapter::CGA;
     else if (a == "EGA") s.adapter = Adapter::EGA;
     else s.adapter = Adapter::VGA;
-    std::string mon = upper(get("PC_MONITOR"));
+    std::string mon = dosfs::upper_ascii(get("PC_MONITOR"));
     s.mono_monitor = mon == "MONO" || mon == "MONOCHROME";
     if (auto v = get("PC_MEMORY"); !v.empty()) {
         long kb = std::strtol(v.c_str(), nullptr, 10);

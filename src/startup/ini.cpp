@@ -82,15 +82,7 @@ const char* skip_blanks(const char* s) {
 }
 
 bool starts_nocase(const char* line, const char* header) {
-    size_t n = std::strlen(header);
-    for (size_t i = 0; i < n; ++i) {
-        char a = line[i], b = header[i];
-        if (!a) return false;
-        if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-        if (a != b) return false;
-    }
-    return true;
+    return text_compare_nocase(line, header, std::strlen(header)) == 0;
 }
 
 bool rewind_file() {

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
     try {
         int r = startup_init();
         if (r != 0) rt_exit(r);
-        int attr = cfg().list_colour & 0xFF;
+        int attr = colour_attr(cfg().list_colour);
         scr_fill(0, 0, 0, 79, ' ', attr);
         scr_puts(0, 0, attr, kMarker);
         scr_fill(video_state.rows - 1, 0, video_state.rows - 1, 79, ' ', attr);

@@ -8,6 +8,7 @@
 #include "ui/edit_field.h"
 #include "ui/kbd.h"
 #include "ui/pick_list.h"
+#include "ui/strings.h"
 
 namespace {
 
@@ -31,14 +32,6 @@ HistoryStore* store() {
 
 bool valid_kind(int kind) { return kind >= 0 && kind < kHistoryKinds; }
 
-int upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
-
-bool same_text(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (upper(static_cast<unsigned char>(*a)) != upper(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
-
 int count_of(HistoryStore* s, int kind) {
     int n = s->count[kind];
     return n > kHistoryEntries ? kHistoryEntries : n;
@@ -60,7 +53,7 @@ void history_add(int kind, const char* text) {
     int count = count_of(s, kind);
     int found = count < kHistoryEntries ? count : kHistoryEntries - 1;   // the slot that goes
     for (int i = 0; i < count; ++i)
-        if (same_text(s->text[kind][i], entry)) {
+        if (text_equal_nocase(s->text[kind][i], entry)) {
             found = i;
             break;
         }
@@ -109,7 +102,7 @@ int history_pick(int kind, char* buffer, int size) {
     if (n == 0) return 0;
     FarPtr items = pick_items_make(texts, n);
     if (items.is_null()) return 0;
-    int chosen = pick_list(cfg().pick_colour & 0xFF, cfg().pick_selection_colour & 0xFF, items,
+    int chosen = pick_list(colour_attr(cfg().pick_colour), colour_attr(cfg().pick_selection_colour), items,
                            "Highlight an earlier entry", "and press the Enter key.", 0, PICK_NO_TAGS);
     dos_farfree(items);
     if (chosen < 0 || chosen >= n) return 0;

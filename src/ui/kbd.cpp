@@ -10,6 +10,7 @@
 #include "ui/macro.h"
 #include "ui/multitask.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/video_state.h"
 
 InputContext input_context = {};
@@ -65,9 +66,6 @@ void mouse_show(InputContext* ctx) {
 void mouse_hide(InputContext* ctx) {
     if (ctx->mouse_present && kbd_mouse_hide) kbd_mouse_hide(ctx);
 }
-
-int lower_ascii(int c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
-int upper_ascii(int c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
 
 int screen_rows() { return video_state.rows ? video_state.rows : 25; }
 
@@ -158,7 +156,8 @@ int kbd_translate(int mode) {
             } else {
                 bool shifted = (shift & (SHIFT_LEFT | SHIFT_RIGHT)) != 0;
                 bool caps = (shift & SHIFT_CAPS_LOCK) != 0;
-                key = (shifted != caps) ? upper_ascii(ascii) : lower_ascii(ascii);
+                char c = static_cast<char>(ascii);
+                key = static_cast<uint8_t>((shifted != caps) ? char_upper(c) : char_lower(c));
             }
             if (mode != KBD_RAW) key = mac_record_hook(key);
             if (key > 0 && !kbd_in_hot_key && key == kbd_hot_key && kbd_hot_key_callback) {
@@ -206,9 +205,9 @@ int kbd_wait_for(char* out, const char* set) {
         int c = bios_read_key() & 0xFF;
         bios_shift_flags();
         if (c == 0) continue;
-        int u = upper_ascii(c);
+        char u = char_upper(static_cast<char>(c));
         for (const char* p = set; p && *p; ++p) {
-            if (upper_ascii(static_cast<unsigned char>(*p)) == u) {
+            if (char_upper(*p) == u) {
                 if (out) *out = static_cast<char>(c);
                 return c;
             }
@@ -227,7 +226,7 @@ void kbd_show_clock() {
     DosTime t = dos_get_time();
     char text[10];
     kbd_clock_text(text, t.hour, t.minute);
-    scr_puts(0, 71, cfg().clock_colour & 0xFF, text);
+    scr_puts(0, 71, colour_attr(cfg().clock_colour), text);
 }
 
 void kbd_review_cursor() {

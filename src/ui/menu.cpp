@@ -14,6 +14,7 @@
 #include "ui/msgbox.h"
 #include "ui/not_available.h"
 #include "ui/screen.h"
+#include "ui/strings.h"
 #include "ui/video_state.h"
 #include "ui/window.h"
 
@@ -295,8 +296,7 @@ FarPtr drop_buffer;
     drop_buffer = FarPtr();
 });
 
-int attr_of(const le16& field) { return field & 0xFF; }
-int menu_colour() { return attr_of(cfg().menu_colour); }
+int menu_colour() { return colour_attr(cfg().menu_colour); }
 
 // A bump allocator over one block of the data segment.
 struct Arena {
@@ -399,8 +399,6 @@ FarPtr item_far(FarPtr items, int i) {
 }
 
 int next_key() { return key_pending() ? key_pop() : kbd_get(&input_context, KBD_NORMAL); }
-
-int upper(int key) { return (key >= 'a' && key <= 'z') ? key - 'a' + 'A' : key; }
 
 MouseRegion* regions() { return dos_ref<MouseRegion>(statics.regions); }
 
@@ -645,7 +643,7 @@ int menu_drop(FarPtr title_ptr, int& index, int normal, int highlight) {
                 break;
             }
         } else if (key > 0 && key <= 'z') {
-            int letter = upper(key);
+            int letter = char_upper(static_cast<char>(key));
             int match = -1;
             for (int k = 0; k < count && k < kSelectionLetterCount; ++k)
                 if (match < 0 && kSelectionLetters[k] == letter) match = k;
@@ -779,7 +777,7 @@ FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
             if (column >= 0) target = title_with_column(column);
             open_now = target >= 0;
         } else if (key > 0 && key <= 'z') {
-            int letter = upper(key);
+            int letter = char_upper(static_cast<char>(key));
             for (int t = 0; t < n && target < 0; ++t)
                 if (shown[t] && title_at(titles, t)->hot_key == letter) target = t;
             open_now = target >= 0;

@@ -51,7 +51,6 @@ private:
     uint8_t buffer_[5 * 80 * 2];
 };
 
-int colour(const le16& field) { return field & 0xFF; }
 
 bool lzh_archive_open() { return CurrentArchiver.type_letter == 'L'; }
 
@@ -103,13 +102,13 @@ int msg_error(const char* line1, const char* line2) {
 }
 
 int msg_info(const char* line1, const char* line2, const char* footer, int seconds) {
-    return two_line_box("INFO/WARNING MESSAGE", line1, line2, footer, colour(cfg().message_colour),
+    return two_line_box("INFO/WARNING MESSAGE", line1, line2, footer, colour_attr(cfg().message_colour),
                         seconds, seconds == 0);
 }
 
 int msg_ask(const char* title, const char* text, const char* keys, const char* default_answer) {
     int def = default_answer && default_answer[0] ? static_cast<uint8_t>(default_answer[0]) : 0;
-    int attr = colour(cfg().prompt_colour);
+    int attr = colour_attr(cfg().prompt_colour);
     if (!text) text = "";
     int answer = 0;
     {

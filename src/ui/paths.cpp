@@ -123,11 +123,7 @@ bool path_extension_is(const char* path, const char* ext) {
     }
     const char* dot = std::strrchr(base, '.');
     if (!dot) return false;
-    const char* a = dot + 1;
-    for (; *a && *ext; ++a, ++ext) {
-        if (char_upper(*a) != char_upper(*ext)) return false;
-    }
-    return *a == *ext;
+    return text_equal_nocase(dot + 1, ext);
 }
 
 bool is_file(const char* path) {

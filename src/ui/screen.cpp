@@ -247,7 +247,7 @@ void scr_get_char(int row, int col, uint8_t& ch) {
 void scr_hilite_keys(int row) {
     uint8_t chars[kCols];
     for (int col = 0; col < kCols; ++col) scr_get_char(row, col, chars[col]);
-    int attr = cfg().clock_colour & 0xFF;
+    int attr = colour_attr(cfg().clock_colour);
     bool on = false;
     for (int col = kCols - 1; col >= 0; --col) {
         uint8_t c = chars[col];

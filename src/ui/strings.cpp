@@ -2,11 +2,10 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace {
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // The tail after a replaced occurrence is moved as a whole; longer tails are
 // refused so that a template can never be pushed far past its buffer.
@@ -88,7 +87,7 @@ int text_remove_word(const char* word, char* s) {
     if (wlen > slen) return 0;
     for (size_t pos = 0; pos + wlen <= slen; ++pos) {
         size_t i = 0;
-        while (i < wlen && fold(s[pos + i]) == fold(word[i])) ++i;
+        while (i < wlen && char_upper(s[pos + i]) == char_upper(word[i])) ++i;
         if (i == wlen) {
             std::memmove(s + pos, s + pos + wlen, slen - pos - wlen + 1);
             return 1;
@@ -116,7 +115,7 @@ void text_replace_char(char* s, char old_c, char new_c) {
 const char* text_find_nocase(const char* s, const char* text) {
     for (; *s; ++s) {
         size_t i = 0;
-        while (text[i] && fold(s[i]) == fold(text[i])) ++i;
+        while (text[i] && char_upper(s[i]) == char_upper(text[i])) ++i;
         if (!text[i]) return s;
     }
     return nullptr;
@@ -208,11 +207,25 @@ void append_text(char* dst, size_t size, const char* text) {
 
 char char_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+char char_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
 void text_upper(char* s) {
     for (; *s; ++s) *s = char_upper(*s);
 }
 
 bool char_is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+int text_compare_nocase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(char_upper(a[i]));
+        unsigned char cb = static_cast<unsigned char>(char_upper(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+bool text_equal_nocase(const char* a, const char* b) { return text_compare_nocase(a, b, SIZE_MAX) == 0; }
 
 bool text_has_wildcard(const char* s) { return std::strchr(s, '*') || std::strchr(s, '?'); }
 

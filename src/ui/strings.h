@@ -55,9 +55,15 @@ void copy_text(char* dst, size_t size, const char* src);
 void append_text(char* dst, size_t size, const char* text);
 // Upper case of the ASCII letters only; other bytes are left as they are.
 char char_upper(char c);
+char char_lower(char c);
 void text_upper(char* s);
 // An ASCII letter (a drive letter, for instance).
 bool char_is_letter(char c);
+// Compares at most `n` characters as strncmp does, with the ASCII letters
+// upper-cased: < 0, 0 or > 0 (bytes compared unsigned).
+int text_compare_nocase(const char* a, const char* b, size_t n);
+// The same texts but for the case of the ASCII letters.
+bool text_equal_nocase(const char* a, const char* b);
 // Whether a file specification holds "*" or "?".
 bool text_has_wildcard(const char* s);
 // Runs of backslashes become one backslash, in place.

@@ -8,17 +8,7 @@
 
 namespace {
 
-class ArjTest : public ArchiveTest {
-protected:
-    void make_inputs() {
-        make_tree("in", {{"readme.txt", text_lines(40)},
-                         {"data.bin", noise(3000)},
-                         {"docs/guide.txt", text_lines(300)},
-                         {"docs/more/deep.txt", text_lines(5)}});
-        std::filesystem::create_directories(host("in/empty"));
-        touch(host("in/empty"), "2021-03-04 05:06:08");
-    }
-};
+class ArjTest : public ArchiveTest {};
 
 TEST_F(ArjTest, ArjArchivesListAsArjListsThem) {
     make_inputs();

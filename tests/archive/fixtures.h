@@ -15,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -80,6 +81,31 @@ inline std::string shell_quote(const std::string& s) {
     return q + "'";
 }
 
+// The rows of a tool's own listing: each line that `line` matches as a
+// whole is made into a row by `take`, which leaves the line out by
+// returning false.
+inline std::vector<Listed> listing_rows(const std::string& text, const std::regex& line,
+                                        const std::function<bool(const std::smatch&, Listed&)>& take) {
+    std::vector<Listed> v;
+    std::istringstream in(text);
+    std::string l;
+    while (std::getline(in, l)) {
+        std::smatch m;
+        Listed e;
+        if (std::regex_match(l, m, line) && take(m, e)) v.push_back(e);
+    }
+    return v;
+}
+
+// 1 for "Jan" ... 12 for "Dec", as the tools write the months.
+inline int month_number(const std::string& name) {
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    for (int i = 0; i < 12; ++i)
+        if (name == months[i]) return i + 1;
+    return 13;
+}
+
 class ArchiveTest : public PcTest {
 protected:
     void SetUp() override {
@@ -137,6 +163,17 @@ protected:
     }
     void touch(const std::string& host_path, const std::string& date) {
         ASSERT_EQ(std::system(("TZ=UTC touch -d " + shell_quote(date) + " " + shell_quote(host_path)).c_str()), 0);
+    }
+    // The usual inputs of the ZIP and ARJ tests in scratch/in: two files at
+    // the top, one in a directory, one in a nested directory, and an empty
+    // directory.
+    void make_inputs() {
+        make_tree("in", {{"readme.txt", text_lines(40)},
+                         {"data.bin", noise(3000)},
+                         {"docs/guide.txt", text_lines(300)},
+                         {"docs/more/deep.txt", text_lines(5)}});
+        std::filesystem::create_directories(host("in/empty"));
+        touch(host("in/empty"), "2021-03-04 05:06:08");
     }
 
     // Runs a shell command in scratch/`dir` (TZ=UTC, no input); returns its
@@ -211,16 +248,10 @@ protected:
     // members).
     std::vector<Listed> zipinfo(const std::string& rel) {
         std::string text = must(".", "zipinfo -l -T " + shell_quote(host(rel)));
-        std::vector<Listed> v;
         std::regex line(R"(^[-dl?][-rwxstST?]{9}\s+\S+\s+\S+\s+(\d+)\s+(\S\S)\s+(\d+)\s+(\S+)\s+(\d{4})(\d\d)(\d\d)\.(\d\d)(\d\d)(\d\d)\s(.*)$)");
-        std::istringstream in(text);
-        std::string l;
-        while (std::getline(in, l)) {
-            std::smatch m;
-            if (!std::regex_match(l, m, line)) continue;
-            Listed e;
+        return listing_rows(text, line, [](const std::smatch& m, Listed& e) {
             e.path = m[11];
-            if (!e.path.empty() && e.path.back() == '/') continue;
+            if (!e.path.empty() && e.path.back() == '/') return false;
             e.expanded = static_cast<uint32_t>(std::stoul(m[1]));
             e.packed = static_cast<uint32_t>(std::stoul(m[3]));
             std::string meth = m[4];
@@ -229,9 +260,8 @@ protected:
             e.time = std::string(m[8]) + ":" + std::string(m[9]) + ":" + std::string(m[10]);
             std::string type = m[2];
             if (std::isupper(static_cast<unsigned char>(type[0]))) e.marks = "#";
-            v.push_back(e);
-        }
-        return v;
+            return true;
+        });
     }
 
     // arj's own verbose listing (directory entries left out).

@@ -15,32 +15,23 @@ protected:
     std::vector<Listed> arc_list(const std::string& rel) {
         std::string text = must(".", "arc v " + shell_quote(host(rel)));
         std::regex line(R"(^(\S+)\s+(\d+)\s+(\S+)\s+\S+\s+(\d+)\s+(\d+) (\w{3}) (\d\d)\s+(\d+):(\d\d)([ap])\s+[0-9a-f]{4}$)");
-        static const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        std::vector<Listed> v;
-        std::istringstream in(text);
-        std::string l;
-        while (std::getline(in, l)) {
-            std::smatch m;
-            if (!std::regex_match(l, m, line)) continue;
-            Listed e;
+        return listing_rows(text, line, [](const std::smatch& m, Listed& e) {
             e.path = m[1];
             e.expanded = static_cast<uint32_t>(std::stoul(m[2]));
             e.packed = static_cast<uint32_t>(std::stoul(m[4]));
             std::string how = m[3];
             e.method = how == "--" ? "STORED" : how == "Packed" ? "PACKED" : how == "Squeezed" ? "SQUEEZ"
                      : how == "Crunched" ? "CRUNCH" : how == "Squashed" ? "SQUASH" : "?" + how;
-            int month = static_cast<int>(std::find(months.begin(), months.end(), std::string(m[6])) - months.begin()) + 1;
             int yy = std::stoi(m[7]);
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", yy < 80 ? 2000 + yy : 1900 + yy, month, std::stoi(m[5]));
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", yy < 80 ? 2000 + yy : 1900 + yy, month_number(m[6]),
+                          std::stoi(m[5]));
             e.date = buf;
             int h = std::stoi(m[8]) % 12 + (std::string(m[10]) == "p" ? 12 : 0);
             std::snprintf(buf, sizeof buf, "%02d:%s", h, std::string(m[9]).c_str());
             e.time = buf;
-            v.push_back(e);
-        }
-        return v;
+            return true;
+        });
     }
 };
 
@@ -78,12 +69,7 @@ TEST_F(ArcPakTest, ArchivesMadeByArcListAsArcListsThem) {
 
 TEST_F(ArcPakTest, HandMadeArchives) {
     const std::string pak_trailer = std::string("\xfe\x01\x05\0\0\0extra", 11) + std::string("\xfe\0", 2);
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int result;
-        std::vector<Listed> rows;
-    } cases[] = {
+    const ReadCase cases[] = {
         {"PAK methods, end marker, trailer",
          arc_member(10, "CRUSHED.EXE", "cccc", dos_date(1990, 1, 2), dos_time(3, 4, 6), 100) +
              arc_member(11, "DISTIL.DOC", "dd", dos_date(1990, 1, 2), dos_time(3, 4, 6), 50) + kArcEnd +

@@ -13,30 +13,22 @@ protected:
     std::vector<Listed> lhasa_list(const std::string& rel) {
         std::string text = must(".", "lhasa v " + shell_quote(host(rel)));
         std::regex line(R"(^\S+\s+(?:\S+\s+)?(\d+)\s+(\d+)\s+\S+\s+(-\w\w.-)\s+[0-9a-f]{4}\s+(\w{3})\s+(\d+)\s+(\d{4})\s(.*)$)");
-        static const std::vector<std::string> months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-        std::vector<Listed> v;
-        std::istringstream in(text);
-        std::string l;
-        while (std::getline(in, l)) {
-            std::smatch m;
-            if (!std::regex_match(l, m, line)) continue;
-            Listed e;
+        return listing_rows(text, line, [](const std::smatch& m, Listed& e) {
             e.path = m[7];
-            if (e.path.back() == '/') continue;
+            if (e.path.back() == '/') return false;
             e.packed = static_cast<uint32_t>(std::stoul(m[1]));
             e.expanded = static_cast<uint32_t>(std::stoul(m[2]));
             std::string how = m[3];
             e.method = how == "-lh0-" ? "STORED" : how == "-lh5-" ? "LH5" : how == "-lh6-" || how == "-lh7-" ? "" : "?" + how;
-            int month = static_cast<int>(std::find(months.begin(), months.end(), std::string(m[4])) - months.begin()) + 1;
             char buf[32];
-            std::snprintf(buf, sizeof buf, "%s-%02d-%02d", std::string(m[6]).c_str(), month, std::stoi(m[5]));
+            std::snprintf(buf, sizeof buf, "%s-%02d-%02d", std::string(m[6]).c_str(), month_number(m[4]),
+                          std::stoi(m[5]));
             e.date = buf;
-            v.push_back(e);
-        }
-        return v;
+            return true;
+        });
     }
-    void make_inputs() {
+    // Inputs with dates of their own, in a directory two deep.
+    void make_dated_inputs() {
         make_tree("in", {{"a.txt", "hello world\n"},
                          {"text.txt", text_lines(200)},
                          {"dir1/in.txt", "inner\n", "2020-02-29 23:58:30"},
@@ -61,7 +53,7 @@ protected:
 };
 
 TEST_F(LzhTest, ArchivesMadeByJlhaListAsLhasaListsThem) {
-    make_inputs();
+    make_dated_inputs();
     const std::map<std::string, std::string> stamps = {
         {"a.txt", "05:06:08"}, {"text.txt", "05:06:08"}, {"dir1/in.txt", "23:58:30"}, {"dir1/two.txt", "23:58:30"},
         {"dir1/deep/d.txt", "17:45:30"}};
@@ -83,7 +75,7 @@ TEST_F(LzhTest, ArchivesMadeByJlhaListAsLhasaListsThem) {
 }
 
 TEST_F(LzhTest, EachMethodJlhaWrites) {
-    make_inputs();
+    make_dated_inputs();
     for (std::string opt : {"z", "o5", "o6", "o7"}) {
         std::string name = "m" + opt + ".lzh";
         jlha("c2" + opt, name, "text.txt");
@@ -93,7 +85,7 @@ TEST_F(LzhTest, EachMethodJlhaWrites) {
 }
 
 TEST_F(LzhTest, LevelTwoTimesAreShownInLocalTime) {
-    make_inputs();
+    make_dated_inputs();
     for (std::string level : {"1", "2"}) jlha("c" + level, "l" + level + ".lzh", "a.txt");
     struct {
         const char* tz;
@@ -134,12 +126,7 @@ TEST_F(LzhTest, HandMadeArchives) {
     const std::vector<LzhExt> level2_windows = {{0x00, le16s(0)}, {0x40, le16s(0x20)},
                                              {0x41, std::string(24, '\x01')}, {0x01, "WIN.TXT"},
                                              {0x42, std::string(16, '\0')}};
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int result;
-        std::vector<Listed> rows;
-    } cases[] = {
+    const std::vector<ReadCase> cases = {
         {"level 0 with extra bytes after the CRC, method lz5, no end byte",
          lzh0("-lh1-", "OLD\\ONE.TXT", "abc", "EXTRA") + lzh0("-lz5-", "TWO.TXT", "de", "", 99),
          READ_OK,
@@ -204,11 +191,7 @@ TEST_F(LzhTest, HandMadeArchives) {
          READ_SEEK, {}},
         {"empty archive", kLzhEnd, READ_OK, {}},
     };
-    for (const auto& c : cases) {
-        put_file("t.lzh", c.bytes);
-        EXPECT_EQ(read_as(dos("t.lzh"), 'l'), c.result) << c.what;
-        EXPECT_EQ(table('l'), c.rows) << c.what;
-    }
+    expect_reads("t.lzh", 'l', cases);
 }
 
 TEST_F(LzhTest, ArchiveBehindAProgramIsReadFromItsOffset) {

@@ -14,12 +14,7 @@ const std::string new_comment = rar_block(0x7a, 0x8000, le32s(7) + le32s(7) + by
                                           "comment");
 
 TEST_F(RarTest, Archives) {
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int result;
-        std::vector<Listed> rows;
-    } cases[] = {
+    const std::vector<ReadCase> cases = {
         {"members with and without directories, encrypted, end block",
          rar_archive({rar_file({"README.TXT", "read me", 0, '0'}),
                       rar_file({"SRC\\LIB\\MAIN.C", "int main;", 0, '5', 0, 400}),
@@ -72,11 +67,7 @@ TEST_F(RarTest, Archives) {
         {"marker of the later format",
          std::string("Rar!\x1a\x07\x01\x00", 8) + std::string(40, '\x05'), READ_STRUCTURE, {}},
     };
-    for (const auto& c : cases) {
-        put_file("t.rar", c.bytes);
-        EXPECT_EQ(read_as(dos("t.rar"), 'q'), c.result) << c.what;
-        EXPECT_EQ(table('q'), c.rows) << c.what;
-    }
+    expect_reads("t.rar", 'q', cases);
 }
 
 TEST_F(RarTest, LongNamesRaiseTheNotDosWarning) {

@@ -14,12 +14,7 @@ TEST_F(SqzTest, Archives) {
     const std::vector<Listed> two = {row("TOP.TXT", 3, 30, kDate, kTime, "METH2"),
                                      row("SUB/DEEP/IN.C", 1, 1, kDate, kTime, "")};
     const std::string members2 = sqz_file("TOP.TXT", 2, "abc", 30) + sqz_file("SUB\\DEEP\\IN.C", 7, "i");
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int result;
-        std::vector<Listed> rows;
-    } cases[] = {
+    const std::vector<ReadCase> cases = {
         {"blocks of every kind between the members", kSqzHeader + others + members2 + others + kSqzEnd, READ_OK, two},
         {"anything after the end byte is ignored", kSqzHeader + members2 + kSqzEnd + sqz_file("NOT.TXT", 0, ""),
          READ_OK, two},
@@ -37,11 +32,7 @@ TEST_F(SqzTest, Archives) {
          {row("DIR/NOTDOS.$$$", 0, 0, kDate, kTime, "METH1"), row("UNIX/STYLE.C", 0, 0, kDate, kTime, "METH1")}},
         {"no members", kSqzHeader + kSqzEnd, READ_OK, {}},
     };
-    for (const auto& c : cases) {
-        put_file("t.sqz", c.bytes);
-        EXPECT_EQ(read_as(dos("t.sqz"), 's'), c.result) << c.what;
-        EXPECT_EQ(table('s'), c.rows) << c.what;
-    }
+    expect_reads("t.sqz", 's', cases);
 }
 
 TEST_F(SqzTest, IdentifiedAndReadFromAnOffset) {

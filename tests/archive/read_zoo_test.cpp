@@ -14,12 +14,7 @@ const std::string kChained = zoo_file(300, {{300, {"FIRST.TXT", 100, 1000, 0}},
 TEST_F(ZooTest, Archives) {
     const std::vector<Listed> chained = {row("FIRST.TXT", 10, 20, "1996-04-05", "06:07:08", "STORED"),
                                          row("THIRD.DOC", 10, 20, "1996-04-05", "06:07:08", "COMPRE")};
-    struct Case {
-        const char* what;
-        std::string bytes;
-        int result;
-        std::vector<Listed> rows;
-    } cases[] = {
+    const std::vector<ReadCase> cases = {
         {"chain out of file order, deleted entry", kChained, READ_OK, chained},
         {"method outside the table", zoo_file(34, {{34, {"ODD.BIN", 85, 1000, 2}}, {85, {"", 0, 0}}}), READ_OK,
          {row("ODD.BIN", 10, 20, "1996-04-05", "06:07:08", "")}},
@@ -31,11 +26,7 @@ TEST_F(ZooTest, Archives) {
         {"first entry beyond any file offset", zoo_file(0x80000000, {}), READ_SEEK, {}},
         {"next entry beyond any file offset", zoo_file(34, {{34, {"A.TXT", 0x80000001, 1000}}}), READ_SEEK, {}},
     };
-    for (const auto& c : cases) {
-        put_file("t.zoo", c.bytes);
-        EXPECT_EQ(read_as(dos("t.zoo"), 'o'), c.result) << c.what;
-        EXPECT_EQ(table('o'), c.rows) << c.what;
-    }
+    expect_reads("t.zoo", 'o', cases);
 }
 
 // A chain that comes back to an entry already read is cut off: the walk

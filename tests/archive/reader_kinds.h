@@ -8,6 +8,13 @@
 #include "archive/fixtures.h"
 #include "pc/dos/dos_files.h"
 
+// Reads `rel` as an archive of `kind` whose data starts at `offset`, the way
+// the browser calls the kind's reader after identification.
+inline int read_as(const std::string& dos_path, char kind, uint32_t offset = 0) {
+    data_offset = offset;
+    return read_archive(dos_path.c_str(), kind);
+}
+
 // The scratch directory as a drive of its own, so that the DOS paths of the
 // files in it do not depend on the directories beside it: the alias of a
 // long directory name moves when other test runs add names around it.
@@ -17,14 +24,23 @@ protected:
         ArchiveTest::SetUp();
         pc::map_drive('R', scratch);
     }
+    // A byte fixture and what its kind's reader makes of it.
+    struct ReadCase {
+        const char* what;
+        std::string bytes;
+        int result;
+        std::vector<Listed> rows;
+    };
+    // Each case's bytes as scratch/`file`, read as `kind`: the case's result
+    // and rows.
+    void expect_reads(const std::string& file, char kind, const std::vector<ReadCase>& cases) {
+        for (const auto& c : cases) {
+            put_file(file, c.bytes);
+            EXPECT_EQ(read_as(dos(file), kind), c.result) << c.what;
+            EXPECT_EQ(table(kind), c.rows) << c.what;
+        }
+    }
 };
-
-// Reads `rel` as an archive of `kind` whose data starts at `offset`, the way
-// the browser calls the kind's reader after identification.
-inline int read_as(const std::string& dos_path, char kind, uint32_t offset = 0) {
-    data_offset = offset;
-    return read_archive(dos_path.c_str(), kind);
-}
 
 // The expected row of a member, with the table's conventions.
 inline Listed row(const std::string& path, uint32_t packed, uint32_t expanded, const std::string& date,

@@ -13,16 +13,6 @@ namespace {
 
 class ZipTest : public ArchiveTest {
 protected:
-    // The usual inputs: two files at the top, one in a directory, one in a
-    // nested directory, and an empty directory.
-    void make_inputs() {
-        make_tree("in", {{"readme.txt", text_lines(40)},
-                         {"data.bin", noise(3000)},
-                         {"docs/guide.txt", text_lines(300)},
-                         {"docs/more/deep.txt", text_lines(5)}});
-        std::filesystem::create_directories(host("in/empty"));
-        touch(host("in/empty"), "2021-03-04 05:06:08");
-    }
     void expect_as_zipinfo(const std::string& rel, int expected_result = READ_OK) {
         int kind = 0;
         EXPECT_EQ(read(rel, &kind), expected_result) << rel;

@@ -170,7 +170,7 @@ TEST_F(FileListTest, SortKeysPutDirectoriesFirst) {
             c.direction;
         FileTable t = table(10);
         for (size_t i = 0; i < set.size(); ++i) t[static_cast<int>(i)] = set[i];
-        EXPECT_EQ(file_sort_direction(c.key), c.direction);
+        EXPECT_EQ(cfg_sort_direction(c.key), c.direction);
         file_sort(t, static_cast<int>(set.size()), c.key);
         std::vector<std::string> got = listed(t);
         if (c.key == 'T') {

@@ -7,31 +7,12 @@
 # left; a damaged archive returns to the list; "trux ARCHIVE" opens it
 # directly; a folder without archives says so.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux-list trux.cfg
+need_tools tmux zip arj jlha
 prog=$build/trux
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-[ -x "$build/trux-list" ] || { echo "FAIL: $build/trux-list is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-for tool in tmux zip arj jlha; do
-    command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-
-tmp=$(mktemp -d)
 runs=0
-sock=trux-browser-$$-0
 session=b
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-# The directory list's position counter "[   n of    m]": n.
-position() { screen_text | sed -n 's/.*\[ *\([0-9]*\) of *[0-9]*\].*/\1/p' | head -n 1; }
 # The member names on the list rows (4 ...), as "NAME.EXT" in upper case.
 # (The frame and the tag mark are one character each, several bytes.)
 member_names() {
@@ -39,13 +20,15 @@ member_names() {
         awk '{ n = $1; e = $2; print toupper(e == "" ? n : n "." e) }'
 }
 # Each run gets a tmux server of its own.
-start() {
-    T kill-server >/dev/null 2>&1
+next_server() {
+    [ -n "$sock" ] && T kill-server >/dev/null 2>&1
     runs=$((runs + 1))
-    sock=trux-browser-$$-$runs
+    use_server trux-browser-$$-$runs
+}
+start() {
+    next_server
     T new-session -d -s b -x 80 -y 25 -c "$1" "env TERM=xterm-256color PATH=$build:/usr/bin:/bin $prog $2; sleep 60"
 }
-dump() { screen_text | sed 's/^/    | /'; }
 
 # The folder: three archive kinds, a damaged ZIP, plain files.
 dir=$tmp/arcs
@@ -151,9 +134,7 @@ keys M-q
 # work directory lives on another drive, so nothing at all is listed.
 echo "text" >"$tmp/empty/readme.txt"
 mkdir -p "$tmp/workdrive"
-T kill-server >/dev/null 2>&1
-runs=$((runs + 1))
-sock=trux-browser-$$-$runs
+next_server
 T new-session -d -s b -x 80 -y 25 -c "$tmp/empty" \
     "env TERM=xterm-256color PATH=$build:/usr/bin:/bin PC_DRIVE_E=$tmp/empty PC_DRIVE_W=$tmp/workdrive TRUXWORK='W:\\Z' $prog 'E:\\'; sleep 60"
 wait_for "No matching files were found in Dir." || { bad "no box for a folder without archives"; dump; }
@@ -163,5 +144,4 @@ keys Escape
 sleep 0.5
 [ "$(T display -p -t b '#{alternate_on}')" = 0 ] || bad "Esc in the no-match box did not end the program"
 
-[ "$failed" -eq 0 ] && echo "all passed"
-[ "$failed" -eq 0 ]
+finish_test

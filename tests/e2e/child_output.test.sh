@@ -7,35 +7,17 @@
 # screen, the program's output after them, the last trace line after
 # that.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
-for p in trux trux-run; do
-    [ -x "$build/$p" ] || { echo "FAIL: $build/$p is not built"; exit 1; }
-done
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-tmp=$(mktemp -d)
-sock=trux-child-$$
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux-run trux.cfg
+need_tools tmux
+use_server trux-child-$$
 session=child
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
 alternate() { T display -p -t child '#{alternate_on}'; }
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 mkdir -p "$tmp/run" "$tmp/z"
 printf '#!/bin/sh\nfor n in one two three; do echo "line $n from the program"; done\n' >"$tmp/run/SAYSO.EXE"
 chmod +x "$tmp/run/SAYSO.EXE"
-T new-session -d -s child -x 80 -y 25 \
-    "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
-    { echo "FAIL: tmux did not start"; exit 1; }
-wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
+start_shell 80 25 PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z || exit 1
 
 T send-keys -t child "clear; cd $tmp/run; $build/trux" Enter
 if wait_for "The Archive Workbench"; then
@@ -74,5 +56,4 @@ if wait_for "memory available ="; then
     keys Enter
 fi
 
-[ "$failed" = 0 ] && echo "PASS"
-exit $((failed > 0))
+finish_test

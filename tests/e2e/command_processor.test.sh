@@ -5,38 +5,21 @@
 # a key, and with the terminal handed over (screen setup 11) TYPE writes on
 # the terminal and PAUSE takes a key typed on it.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
-[ -x "$build/trux-run" ] || { echo "FAIL: $build/trux-run is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-tmp=$(mktemp -d /tmp/trxXXXXX)
-sock=trux-cp-$$
+. "$(dirname "$0")/tmux.sh"
+need_built trux-run trux.cfg
+need_tools tmux
+use_server trux-cp-$$
 session=cp
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    # The shell may still be writing its history as the server goes.
-    rm -rf "$tmp" 2>/dev/null || { sleep 0.5; rm -rf "$tmp"; }
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
 
 mkdir -p "$tmp/z" "$tmp/work" "$tmp/home"
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 printf 'first line\r\nsecond line\r\n' >"$tmp/work/README.TXT"
 printf 'x' >"$tmp/work/OTHER.DAT"
 printf '@TYPE README.TXT\r\n@ECHO before the pause\r\n@PAUSE\r\n@ECHO after the pause\r\n' >"$tmp/work/WAIT.BAT"
-T new-session -d -s cp -x 80 -y 25 \
-    "env PS1='$ ' HOME=$tmp/home PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
-    { echo "FAIL: tmux did not start"; exit 1; }
-wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
+start_shell 80 25 HOME=$tmp/home PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z || exit 1
 
 # ---- DIR in the DOS window ----------------------------------------------------
-T send-keys -t cp "cd $tmp/work; $build/trux-run 2 1 DIR /W; echo rc=\$? MARK-\"\"AFTER" Enter
+run_command "cd $tmp/work; $build/trux-run 2 1 DIR /W"
 if wait_for "[PRESS ANY KEY TO RETURN TO TRUX]"; then
     screen=$(screen_text)
     echo "$screen" | grep -qF "[DOS WINDOW]" || bad "no DOS window"
@@ -57,7 +40,7 @@ fi
 
 # ---- PAUSE in the DOS window ---------------------------------------------------
 keys "clear" Enter
-T send-keys -t cp "$build/trux-run 2 1 WAIT; echo rc=\$? MARK-\"\"AFTER" Enter
+run_command "$build/trux-run 2 1 WAIT"
 if wait_for "Press any key to continue . . ."; then
     screen_text | grep -qF "after the pause" && bad "the batch file went on without a key"
     keys Space
@@ -74,7 +57,7 @@ fi
 
 # ---- The terminal handed over ----------------------------------------------------
 keys "clear" Enter
-T send-keys -t cp "$build/trux-run 2 11 WAIT; echo rc=\$? MARK-\"\"AFTER" Enter
+run_command "$build/trux-run 2 11 WAIT"
 if wait_for "Press any key to continue . . ."; then
     screen_text | grep -qF "second line" || bad "TYPE did not write on the terminal"
     screen_text | grep -qF "before the pause" || bad "ECHO did not write on the terminal"
@@ -90,5 +73,4 @@ else
     screen_text
 fi
 
-[ "$failed" = 0 ] && echo "PASS"
-exit $((failed > 0))
+finish_test

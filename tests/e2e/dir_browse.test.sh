@@ -5,30 +5,13 @@
 # tagging with Space and F9 work, Enter on a subdirectory enters it and Esc
 # comes back with the same entry highlighted; Alt-Q ends the program.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux.cfg
+need_tools tmux zip
 prog=$build/trux
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-command -v zip >/dev/null || { echo "FAIL: zip is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-tmp=$(mktemp -d)
-sock=trux-dir-$$
+use_server trux-dir-$$
 session=dir
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-# The position counter "[   n of    m]" on the bottom border: n.
-position() { screen_text | sed -n 's/.*\[ *\([0-9]*\) of *[0-9]*\].*/\1/p' | head -n 1; }
-count() { screen_text | sed -n 's/.*\[ *[0-9]* of *\([0-9]*\)\].*/\1/p' | head -n 1; }
-# Waits until the counter shows n.
+# Waits until the position counter on the bottom border shows n.
 wait_position() {
     local i
     for i in $(seq 1 50); do
@@ -53,17 +36,10 @@ for i in $(seq 10 39); do echo "$i" >"$dir/F$i.DAT"; done
 echo "inside" >"$dir/SUBDIR/INSIDE.TXT"
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 
-T new-session -d -s dir -x 80 -y 25 \
-    "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
-    { echo "FAIL: tmux did not start"; exit 1; }
 mkdir -p "$tmp/z"
-wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
-T send-keys -t dir "cd $dir; $prog; echo rc=\$? MARK-\"\"AFTER" Enter
-if ! wait_for "CURRENT TRUX ENVIRONMENT"; then
-    echo "FAIL: the directory browser did not come up"
-    screen_text
-    exit 1
-fi
+start_shell 80 25 PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z || exit 1
+run_command "cd $dir; $prog"
+wait_for_browser
 
 # "$.$": the archives and the directories only.
 text=$(screen_text)
@@ -138,8 +114,4 @@ else
     screen_text | grep -qF "rc=0 MARK-AFTER" || bad "exit status is not 0"
 fi
 
-if [ $failed -gt 0 ]; then
-    echo "$failed check(s) failed"
-    exit 1
-fi
-echo "dir_browse: all checks passed"
+finish_test

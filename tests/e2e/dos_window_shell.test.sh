@@ -9,37 +9,12 @@
 # it was; Alt-F10 starts the shell in the extraction directory. The shell
 # swapped out (a null command through the executor) has the same prompt.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
-for p in trux trux-run; do
-    [ -x "$build/$p" ] || { echo "FAIL: $build/$p is not built"; exit 1; }
-done
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-# A short name, so that its DOS path is the same name.
-tmp=$(mktemp -d /tmp/trxXXXXX)
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux-run trux.cfg
+need_tools tmux
 dos_tmp="C:$(echo "$tmp" | tr / \\\\ | tr a-z A-Z)"
-sock=trux-exec-$$
+use_server trux-exec-$$
 session=ex
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-# Waits until screen row r reads exactly the text.
-wait_row() {
-    local i
-    for i in $(seq 1 100); do
-        [ "$(row "$1")" = "$2" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
 # The clock may move on between two looks at the screen; the first shell
 # also leaves the free memory figure lower (the browser keeps a screen save).
 mask_clock() { sed 's/\[[0-9][0-9]:[0-9][0-9][ap]m\]/[CLOCK]/'; }
@@ -51,13 +26,10 @@ marker=$(printf '%-80s' "TRUX-RUN SCREEN MARKER")
 mkdir -p "$tmp/z" "$tmp/work" "$tmp/ex" "$tmp/home"
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 echo "text" >"$tmp/work/README.TXT"
-T new-session -d -s ex -x 80 -y 25 \
-    "env PS1='$ ' HOME=$tmp/home SHELL=/bin/bash PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
-    { echo "FAIL: tmux did not start"; exit 1; }
-wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
+start_shell 80 25 HOME=$tmp/home SHELL=/bin/bash PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z || exit 1
 
 # ---- A spawned program in the paged DOS window -------------------------------
-T send-keys -t ex "cd $tmp/work; $build/trux-run 1 100 seq 1 45; echo rc=\$? MARK-\"\"AFTER" Enter
+run_command "cd $tmp/work; $build/trux-run 1 100 seq 1 45"
 if ! wait_row 22 "$(inside 20)"; then
     echo "FAIL: the first page did not come up"
     screen_text
@@ -90,7 +62,7 @@ wait_for "rc=0 MARK-AFTER" || bad "trux-run did not end with 0"
 
 # ---- The swapped-out shell (a null command through the executor) -----------
 keys "clear" Enter
-T send-keys -t ex "cd $tmp/work; $build/trux-run 3 11; echo rc=\$? MARK-\"\"AFTER" Enter
+run_command "cd $tmp/work; $build/trux-run 3 11"
 if wait_for "Type EXIT to return to TRUX"; then
     screen_text | grep -qF "Swapping Enabled" || bad "no \"Swapping Enabled\" before the swapped shell"
     keys "exit" Enter
@@ -104,12 +76,8 @@ fi
 
 # ---- The DOS shell from the directory browser --------------------------------
 keys "clear" Enter
-T send-keys -t ex "cd $tmp/work; TRUXEX='$dos_tmp\\EX' $build/trux; echo rc=\$? MARK-\"\"AFTER" Enter
-if ! wait_for "CURRENT TRUX ENVIRONMENT"; then
-    echo "FAIL: the directory browser did not come up"
-    screen_text
-    exit 1
-fi
+run_command "cd $tmp/work; TRUXEX='$dos_tmp\\EX' $build/trux"
+wait_for_browser
 sleep 1
 before=$(screen_text)
 after=
@@ -150,5 +118,4 @@ fi
 keys M-q
 wait_for "rc=0 MARK-AFTER" || bad "trux did not end with 0 after Alt-Q"
 
-[ "$failed" = 0 ] && echo "PASS"
-exit $((failed > 0))
+finish_test

@@ -6,25 +6,12 @@
 # the terminal is back on its main screen, no process of the run is left,
 # and a signal shows in the exit status (128 + its number).
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux.cfg
+need_tools tmux
 prog=$build/trux
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-tmp=$(mktemp -d)
-sock=trux-end-$$
+use_server trux-end-$$
 session=end
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL [$case]: $*"; }
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 mkdir -p "$tmp/run" "$tmp/home"
 # A program for F5 that stays until it is ended, leaving its process id.
@@ -42,7 +29,7 @@ gone() {   # waits (at most about five seconds) until process $1 has ended
 }
 # Starts trux in the session's shell; $pid is trux's process id.
 start() {
-    case=$1
+    where=$1
     rm -rf "$tmp/child.pid" "$tmp/run/Z#"
     T new-session -d -s end -x 80 -y 25 "$envs bash --norc --noprofile" || { bad "tmux did not start"; return 1; }
     wait_for '$' || { bad "no shell prompt"; return 1; }
@@ -95,7 +82,7 @@ finish
 
 # The terminal closed while the F10 shell runs: shell, trux and the
 # program the shell runs all end.
-case="closed during F10"
+where="closed during F10"
 rm -rf "$tmp/child.pid" "$tmp/run/Z#"
 if T new-session -d -s end -x 80 -y 25 "cd $tmp/run && exec $envs $prog"; then
     if wait_for "The Archive Workbench"; then
@@ -120,7 +107,7 @@ fi
 finish
 
 # The terminal closed in the directory browser.
-case="closed"
+where="closed"
 rm -rf "$tmp/run/Z#"
 if T new-session -d -s end -x 80 -y 25 "cd $tmp/run && exec $envs $prog"; then
     if wait_for "The Archive Workbench"; then
@@ -134,5 +121,4 @@ if T new-session -d -s end -x 80 -y 25 "cd $tmp/run && exec $envs $prog"; then
 fi
 finish
 
-[ "$failed" = 0 ] && echo "PASS"
-exit $((failed > 0))
+finish_test

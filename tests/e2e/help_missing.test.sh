@@ -5,35 +5,21 @@
 # status 0 and leaves the terminal as it found it: main screen back, cursor
 # visible, colours reset, nothing written after the line before it ran.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux.cfg
+need_tools tmux
 prog=$build/trux
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
-
-tmp=$(mktemp -d)
 cp "$build/trux.cfg" "$tmp/"
-sock=
+# Each terminal type gets a tmux server of its own.
 session=help
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    for t in xterm-256color screen; do tmux -L "trux-help-$$-$t" kill-server >/dev/null 2>&1; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL [$term]: $*"; }
 
 run_term() {
     term=$1
-    sock=trux-help-$$-$term
+    where=$term
+    use_server trux-help-$$-$term
     # The PATH holds the configuration's directory but no TRUX.hlp.
-    T new-session -d -s help -x 100 -y 30 \
-        "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=$term bash --norc --noprofile" || { bad "tmux did not start"; return; }
-    wait_for '$' || { bad "no shell prompt"; return; }
-    T send-keys -t help "cd $tmp; echo MARK-\"\"BEFORE; $prog; echo rc=\$? MARK-\"\"AFTER" Enter
+    start_shell 100 30 PATH=$tmp:/usr/bin:/bin TERM=$term || return
+    run_command "cd $tmp; echo MARK-\"\"BEFORE; $prog"
     if ! wait_for "Program ending"; then bad "no error box"; screen_text; return; fi
 
     local text
@@ -74,8 +60,4 @@ run_term() {
 
 run_term xterm-256color
 run_term screen
-if [ $failed -gt 0 ]; then
-    echo "$failed check(s) failed"
-    exit 1
-fi
-echo "help_missing: all checks passed"
+finish_test

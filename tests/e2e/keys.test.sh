@@ -6,28 +6,14 @@
 # user typed), and when the program ends the terminal is as it was
 # (modes, main screen, cursor visible, colours reset, nothing stray written).
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux-keys
+need_tools tmux
 prog=$build/trux-keys
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-tmp=$(mktemp -d)
 # Each terminal type gets a tmux server of its own.
-sock=
 session=keys
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    local t
-    for t in xterm-256color screen; do tmux -L "trux-keys-$$-$t" kill-server >/dev/null 2>&1; done
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
 passed=0
-failed=0
 ok() { passed=$((passed + 1)); }
-bad() { failed=$((failed + 1)); echo "FAIL [$term]: $*"; }
 
 # The key lines trux-keys shows, as "WORD SHIFT CODE": the BIOS key word,
 # the shift flags and the key code of the key reader.
@@ -50,9 +36,9 @@ cases=(
 
 run_term() {
     term=$1
-    sock=trux-keys-$$-$term
-    T new-session -d -s keys -x 80 -y 25 "env PS1='$ ' bash --norc --noprofile" || { bad "tmux did not start"; return; }
-    wait_for '$' || { bad "no shell prompt"; return; }
+    where=$term
+    use_server trux-keys-$$-$term
+    start_shell 80 25 || return
     T send-keys -t keys "stty -g > $tmp/stty.before; echo MARK-\"\"BEFORE" Enter
     wait_for MARK-BEFORE || { bad "shell did not answer"; return; }
     # Before the screen is taken over, the console is a line device: code
@@ -127,5 +113,5 @@ for t in xterm-256color screen; do
     run_term "$t"
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+echo "$passed passed"
+finish_test

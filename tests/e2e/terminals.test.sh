@@ -7,26 +7,12 @@
 # terminal is too small for the screen, keys wait and are acted on only
 # once it is large enough.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux.cfg
+need_tools tmux zip
 prog=$build/trux
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-command -v zip >/dev/null || { echo "FAIL: zip is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-tmp=$(mktemp -d)
-sock=trux-terms-$$
+use_server trux-terms-$$
 session=terms
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL [$case]: $*"; }
 mkdir -p "$tmp/run" "$tmp/z" "$tmp/tall"
 echo "member" >"$tmp/member.txt"
 (cd "$tmp" && zip -q run/ALPHA.ZIP member.txt && zip -q run/BETA.ZIP member.txt)
@@ -45,7 +31,7 @@ start() {
         "cd $tmp/run && env PATH=$tmp:/usr/bin:/bin TRUXWORK=$tmp/z TERM=$term $* $prog; echo rc=\$? MARK-\"\"AFTER; sleep 60"
 }
 
-case=vt100
+where=vt100
 start 80 25 vt100
 if wait_for "The Archive Workbench"; then
     # The first list row is the selection bar; the row below is not.
@@ -58,14 +44,14 @@ else
     bad "the directory browser did not come up"
 fi
 
-case=dumb
+where=dumb
 start 80 25 dumb
 wait_for "MARK-AFTER" || bad "trux did not end"
 screen_text | grep -qF "TRUX needs a terminal that can place the cursor, which TERM=dumb cannot." ||
     bad "no message: $(screen_text)"
 screen_text | grep -qF "rc=1 MARK-AFTER" || bad "exit status: $(screen_text | grep MARK-AFTER)"
 
-case=centred
+where=centred
 start 100 30 xterm-256color
 if wait_for "The Archive Workbench"; then
     # (30 - 25) / 2 rows above, (100 - 80) / 2 columns to the left.
@@ -76,7 +62,7 @@ else
     bad "the directory browser did not come up"
 fi
 
-case="50 lines"
+where="50 lines"
 start 100 60 xterm-256color "TRUXCFG=$tmp/tall/trux.cfg"
 if wait_for "The Archive Workbench"; then
     # 50 rows from row 5: the key legend on the last.
@@ -84,7 +70,7 @@ if wait_for "The Archive Workbench"; then
 else
     bad "the directory browser did not come up"
 fi
-case="50 lines on a short terminal"
+where="50 lines on a short terminal"
 start 80 30 xterm-256color "TRUXCFG=$tmp/tall/trux.cfg"
 if wait_for "The Archive Workbench"; then
     screen_text | grep -qF "TRUX needs a terminal" && bad "the too-small notice instead of 25 lines"
@@ -93,7 +79,7 @@ else
     bad "the directory browser did not come up: $(screen_text)"
 fi
 
-case="too small"
+where="too small"
 start 70 20 xterm-256color
 if wait_for "TRUX needs a terminal of at least 80 x 25 characters."; then
     keys M-q
@@ -105,5 +91,4 @@ else
     bad "no notice on a small terminal: $(screen_text)"
 fi
 
-[ "$failed" = 0 ] && echo "PASS"
-exit $((failed > 0))
+finish_test

@@ -5,26 +5,12 @@
 # its repeat up to "Not Found", an empty file, the hex dump of a 20-byte
 # file; Esc goes back to the list each time.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux.cfg
+need_tools tmux
 prog=$build/trux
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-command -v tmux >/dev/null || { echo "FAIL: tmux is not installed (scripts/setup.sh installs it)"; exit 1; }
-
-tmp=$(mktemp -d)
-sock=trux-view-$$
+use_server trux-view-$$
 session=view
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-dump() { screen_text | sed 's/^/    | /'; }
 # The viewer's status line (row 23) and its line number field.
 status() { row 23; }
 
@@ -44,17 +30,10 @@ printf 'ABCDEFGHIJKLMNOPQRST' >"$dir/HEX20.BIN"
 printf 'a\tb\n\tc\nabcd\te\n' >"$dir/TABS.TXT"
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
 
-T new-session -d -s "$session" -x 80 -y 25 \
-    "env PS1='$ ' PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z bash --norc --noprofile" ||
-    { echo "FAIL: tmux did not start"; exit 1; }
 mkdir -p "$tmp/z"
-wait_for '$' || { echo "FAIL: no shell prompt"; exit 1; }
-T send-keys -t "$session" "cd $dir; $prog; echo rc=\$? MARK-\"\"AFTER" Enter
-if ! wait_for "CURRENT TRUX ENVIRONMENT"; then
-    echo "FAIL: the directory browser did not come up"
-    screen_text
-    exit 1
-fi
+start_shell 80 25 PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z || exit 1
+run_command "cd $dir; $prog"
+wait_for_browser
 keys F6
 wait_for "TABS     TXT" || { bad "F6 did not list the text files"; dump; }
 
@@ -142,8 +121,4 @@ keys M-q
 wait_for "MARK-AFTER" || bad "Alt-Q did not end the program"
 screen_text | grep -qF "rc=0 MARK-AFTER" || bad "exit status is not 0"
 
-if [ $failed -gt 0 ]; then
-    echo "$failed check(s) failed"
-    exit 1
-fi
-echo "viewer: all checks passed"
+finish_test

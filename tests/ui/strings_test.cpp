@@ -154,6 +154,29 @@ TEST(Strings, FindNocase) {
     }
 }
 
+// Only the ASCII letters fold; bytes compare unsigned; at most n characters.
+TEST(Strings, CompareNocase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        size_t n;
+        int sign;
+    } cases[] = {
+        {"readme.txt", "README.TXT", 99, 0}, {"ABC", "abd", 99, -1}, {"abc", "ab", 99, 1},
+        {"[TRUX]", "[trux]x", 6, 0},         {"A@", "a`", 99, -1},   {"\x82", "a", 99, 1},
+        {"", "", 99, 0},                      {"x", "y", 0, 0},
+    };
+    for (const auto& c : cases) {
+        int r = text_compare_nocase(c.a, c.b, c.n);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
+    }
+    EXPECT_TRUE(text_equal_nocase("Dir1\\In.Txt", "DIR1\\IN.TXT"));
+    EXPECT_FALSE(text_equal_nocase("A.TXT", "A.TX"));
+    EXPECT_EQ(char_lower('Q'), 'q');
+    EXPECT_EQ(char_lower('['), '[');
+    EXPECT_EQ(char_upper('\xe4'), '\xe4');
+}
+
 TEST(Strings, ReplaceFirstOccurrenceOnly) {
     struct Case {
         const char* s;

@@ -1,7 +1,8 @@
 #include "pc/dos/dos_devices.h"
 
-#include <cctype>
 #include <vector>
+
+#include "pc/dos/dos_host.h"
 
 namespace pc {
 namespace {
@@ -11,21 +12,15 @@ std::vector<std::string>& devices() {
     return d;
 }
 
-std::string upper(const std::string& s) {
-    std::string u = s;
-    for (auto& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 }  // namespace
 
 void driver_device_add(const char* name) {
-    std::string n = upper(std::string(name).substr(0, 8));
+    std::string n = dosfs::upper_ascii(std::string(name).substr(0, 8));
     if (!n.empty() && driver_device_find(n) < 0) devices().push_back(n);
 }
 
 int driver_device_find(const std::string& name) {
-    std::string base = upper(name.substr(0, name.find('.')));
+    std::string base = dosfs::upper_ascii(name.substr(0, name.find('.')));
     for (size_t i = 0; i < devices().size(); ++i)
         if (devices()[i] == base) return static_cast<int>(i);
     return -1;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "pc/dos/dos_host.h"
 #include "pc/host/backend.h"
 #include "pc/host/child_console.h"
 #include "pc/host/end_signals.h"
@@ -37,17 +38,12 @@ struct ChildMemory {
     uint16_t env = 0;
 };
 
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The name DOS 4 and later keep in a block's control block: the program's
 // name without its extension.
 void name_block(uint16_t seg, const std::string& program) {
     size_t cut = program.find_last_of("\\/:");
     std::string base = cut == std::string::npos ? program : program.substr(cut + 1);
-    base = upper(base.substr(0, base.find('.')));
+    base = dosfs::upper_ascii(base.substr(0, base.find('.')));
     McbHeader* m = mcb_at(static_cast<uint16_t>(seg - 1));
     std::memset(m->name, 0, sizeof m->name);
     std::memcpy(m->name, base.data(), std::min(base.size(), sizeof m->name));

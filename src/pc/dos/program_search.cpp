@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host.h"
 
 namespace pc {
 namespace {
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string last_name(const std::string& path) {
     size_t cut = path.find_last_of("\\/:");
@@ -58,7 +54,7 @@ bool rooted(const std::string& dir) {
 }  // namespace
 
 ProgramKind program_kind(const std::string& dos_path) {
-    std::string name = upper(last_name(dos_path));
+    std::string name = dosfs::upper_ascii(last_name(dos_path));
     while (!name.empty() && name.back() == '.') name.pop_back();
     if (name == "COMMAND.COM") return ProgramKind::command_processor;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".BAT") == 0) return ProgramKind::batch;

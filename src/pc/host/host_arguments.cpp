@@ -4,23 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <set>
 
 #include "pc/dos/dos_files.h"
+#include "pc/dos/dos_host.h"
 #include "pc/machine.h"
 
 extern char** environ;
 
 namespace pc {
 namespace {
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -32,7 +27,7 @@ std::string printer_host() {
 
 // The device a whole word names, or empty.
 std::string device_word(const std::string& word) {
-    std::string u = upper(word);
+    std::string u = dosfs::upper_ascii(word);
     if (!u.empty() && u.back() == ':') u.pop_back();
     if (u == "NUL") return "/dev/null";
     if (u == "CON") return "/dev/tty";
