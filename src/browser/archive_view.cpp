@@ -221,17 +221,17 @@ void view_legend_plain() {
         return;
     }
     view_legend_shown = LEGEND_PLAIN;
-    scr_printf(legend_row, 0, title_attr(), "%-80.80s", kLegendPlain);
+    scr_key_legend(legend_row, title_attr(), kLegendPlain);
 }
 
 void view_legend_alt() {
     view_legend_shown = LEGEND_ALT;
-    scr_printf(legend_row, 0, title_attr(), "%-80.80s", kLegendAlt);
+    scr_key_legend(legend_row, title_attr(), kLegendAlt);
 }
 
 void view_legend_ctrl() {
     view_legend_shown = LEGEND_CTRL;
-    scr_printf(legend_row, 0, title_attr(), "%-80.80s", kLegendCtrl);
+    scr_key_legend(legend_row, title_attr(), kLegendCtrl);
 }
 
 void view_install_legends() {

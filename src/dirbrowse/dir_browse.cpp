@@ -56,7 +56,7 @@ const char kLegendAlt[] = "B=Browse C=Cmts P=Xpath R=Reread V=Cvt W=Wrtcfg Z=Vir
 const char kLegendShift[] = "F2=COPY-TAGGED F3=MOVE-TAGGED F4=DEL-TAGGED F6=RENAME-TAGGED F8=SFX-TAGGED";
 const char kLegendShort[] = " F1=HELP /=MENU  F3=VIEW F4=DELETE F5=EXE   F9=SORT F10=DOS";
 
-void write_legend(const char* text) { scr_printf(legend_row, 0, cfg().title_colour, "%-80.80s", text); }
+void write_legend(const char* text) { scr_key_legend(legend_row, cfg().title_colour, text); }
 void legend_plain() { write_legend(kLegendPlain); }
 void legend_ctrl() { write_legend(kLegendCtrl); }
 void legend_alt() { write_legend(kLegendAlt); }

@@ -257,6 +257,11 @@ void scr_hilite_keys(int row) {
     }
 }
 
+void scr_key_legend(int row, int attr, const char* text) {
+    scr_printf(row, 0, attr, "%-80.80s", text);
+    scr_hilite_keys(row);
+}
+
 void scr_clear(int attr) {
     int last = video_state.rows > 0 ? video_state.rows - 1 : 24;
     bios_scroll_up(0, static_cast<uint8_t>(attr), 0, 0, static_cast<uint8_t>(last), kCols - 1);

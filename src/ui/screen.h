@@ -34,6 +34,9 @@ void scr_get_char(int row, int col, uint8_t& ch);
 // Highlights the key names of a key legend ("F1=Help Alt-X=Exit": F1 and
 // Alt-X) in the clock colour.
 void scr_hilite_keys(int row);
+// A key legend: the text over the whole row in `attr`, its key names
+// highlighted.
+void scr_key_legend(int row, int attr, const char* text);
 
 // Clearing and scrolling through the video BIOS; the attribute fills the
 // vacated lines.

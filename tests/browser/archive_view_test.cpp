@@ -174,8 +174,11 @@ TEST_F(BrowserTest, WarningsAreShownOnceEach) {
 TEST_F(BrowserTest, LegendFollowsTheModifiersAndAltT) {
     put_file(here("a.zip"), sample_zip());
     KeyScript k;
-    std::vector<std::string> legends;
-    auto legend = [&] { legends.push_back(row_text(24)); };
+    std::vector<std::string> legends, marks;
+    auto legend = [&] {
+        legends.push_back(row_text(24));
+        marks.push_back(attr_marks(24, cfg().clock_colour & 0xFF, cfg().title_colour & 0xFF));
+    };
     k.then([] { pc::set_shift_flags(SHIFT_ALT); })
         .pause()
         .then(legend)
@@ -197,6 +200,16 @@ TEST_F(BrowserTest, LegendFollowsTheModifiersAndAltT) {
     EXPECT_EQ(legends[2], padded(kLegendPlain));
     EXPECT_EQ(legends[3], " [#TAGGED=    0 COMP-SIZE=        0 UNCOMP-SIZE=        0 ZIP-SIZE=         22] ");
     EXPECT_EQ(legends[4], padded(kLegendPlain));
+    // The key names in the clock colour, the rest in the title colour; the
+    // totals line is no legend.
+    const std::string plain = std::string(17, '.') + "kkk" + "......" + "kk" + "....." + "kk" + "...." + "k" +
+                              "....." + "kk" + "......" + "kk" + "......" + "kk" + "....." + "kkk" +
+                              std::string(9, '.');
+    EXPECT_EQ(marks[0], key_name_marks(kLegendAlt));
+    EXPECT_EQ(marks[1], key_name_marks(kLegendCtrl));
+    EXPECT_EQ(marks[2], plain);
+    EXPECT_EQ(marks[3], std::string(80, '.'));
+    EXPECT_EQ(marks[4], plain);
 }
 
 TEST_F(BrowserTest, LegendWordsMapToTheirKeys) {

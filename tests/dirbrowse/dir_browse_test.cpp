@@ -603,6 +603,42 @@ TEST_F(DirTest, EnvironmentPanelAndFreeSpace) {
     EXPECT_EQ(free_line, "[FREE=");
 }
 
+TEST_F(DirTest, LegendsShowTheirKeyNamesInTheClockColour) {
+    put_file("LG/A.TXT", "x");
+    cfg().title_colour = 0x5F;
+    cfg().clock_colour = 0x70;
+    const std::string plain = "F1=HLP F2=CD F3=VIEW  F4=DEL F5=EXE  F6=$\x1D* F7=MAKE F8=SFX F9=SRT F10=DOS /=MNU";
+    struct Case {
+        int mode;
+        uint8_t held;
+        std::string legend;
+    } cases[] = {
+        {DIR_READ, 0, plain},
+        {DIR_READ, SHIFT_CTRL, "F2=CPY F3=MOVE F4=MDIR F5=KILL F6=REN ENTER=Eviewer V=cvtag U=Untag SPACE=Tagall"},
+        {DIR_READ, SHIFT_ALT, "B=Browse C=Cmts P=Xpath R=Reread V=Cvt W=Wrtcfg Z=Virus 1=Zipauth F10=DOS Q=Exit"},
+        {DIR_READ, SHIFT_LEFT, "F2=COPY-TAGGED F3=MOVE-TAGGED F4=DEL-TAGGED F6=RENAME-TAGGED F8=SFX-TAGGED"},
+        {DIR_TAG_LIST, 0, " F1=HELP /=MENU  F3=VIEW F4=DELETE F5=EXE   F9=SORT F10=DOS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::string text, marks;
+        KeyScript keys;
+        keys.then([&] { pc::set_shift_flags(c.held); })
+            .pause()
+            .then([&] {
+                text = screen_text(legend_row, 0, 80);
+                marks = attr_marks(legend_row, 0x70, 0x5F);
+                pc::set_shift_flags(0);
+            })
+            .key(c.mode == DIR_TAG_LIST ? KEY_ESC : KEY_F7);
+        run("T:\\LG\\*.*", c.mode);
+        EXPECT_EQ(text, c.legend + std::string(80 - c.legend.size(), ' '));
+        EXPECT_EQ(marks, key_name_marks(c.legend));
+    }
+    // Spelled out for the plain legend: F1 ... F10 and "/".
+    EXPECT_EQ(key_name_marks(plain), "kk.....kk....kk.......kk.....kk......kk.....kk......kk.....kk.....kkk.....k.....");
+}
+
 TEST_F(DirTest, ExtractionDirectoryFollowsTheList) {
     mkdir("FX/SUB");
     std::strcpy(cfg().extraction_dir, "*");

@@ -97,6 +97,34 @@ inline std::string screen_text(int row, int col, int n) {
 inline int screen_attr(int row, int col) {
     return pc::rd8(pc::linear(0xB800, static_cast<uint16_t>((row * 80 + col) * 2 + 1)));
 }
+// The colours of a row as marks: 'k' for a cell in `key`, '.' for one in
+// `text`, '?' for any other.
+inline std::string attr_marks(int row, int key, int text) {
+    std::string s;
+    for (int c = 0; c < 80; ++c) {
+        int a = screen_attr(row, c);
+        s += a == key ? 'k' : a == text ? '.' : '?';
+    }
+    return s;
+}
+// The marks a key legend should show: in each blank-separated word holding
+// "=", the characters before it (after an opening bracket) are the key.
+inline std::string key_name_marks(const std::string& legend) {
+    std::string s(80, '.');
+    size_t start = 0;
+    while (start < legend.size() && start < 80) {
+        size_t end = legend.find(' ', start);
+        if (end == std::string::npos) end = legend.size();
+        size_t eq = legend.find('=', start);
+        if (eq != std::string::npos && eq < end && eq > start) {
+            size_t from = legend.find_last_of("([", eq);
+            from = from == std::string::npos || from < start ? start : from + 1;
+            for (size_t i = from; i < eq; ++i) s[i] = 'k';
+        }
+        start = end + 1;
+    }
+    return s;
+}
 
 
 // A fresh machine with the screen detected, a reader without handlers and
