@@ -21,17 +21,19 @@ bool dir_refresh_panel = false;
 namespace {
 
 // Free and used bytes of a drive ('A' ...); both 0 for a drive that does
-// not answer.
+// not answer. Both come from one measure in 32-bit cluster counts and are
+// held to the largest figure a DOS size can be, so that on a big disk the
+// used figure is no more wrong than the free one.
 void measure(char drive, uint32_t& free_bytes, uint32_t& used_bytes) {
     free_bytes = used_bytes = 0;
     if (drive < 'A' || drive > 'Z') return;
-    uint16_t spc = 0, free_clusters = 0, bps = 0, total_clusters = 0;
-    dos_free_space(static_cast<uint8_t>(drive - 'A' + 1), spc, free_clusters, bps, total_clusters);
-    if (spc == 0xFFFF) return;
-    uint32_t cluster = static_cast<uint32_t>(spc) * bps;
-    free_bytes = free_clusters * cluster;
-    uint32_t total = total_clusters * cluster;
-    used_bytes = total > free_bytes ? total - free_bytes : 0;
+    DosDiskSpace space;
+    if (!dos_disk_space(static_cast<uint8_t>(drive - 'A' + 1), space)) return;
+    uint64_t cluster = static_cast<uint64_t>(space.sectors_per_cluster) * space.bytes_per_sector;
+    uint64_t free64 = space.free_clusters * cluster;
+    uint64_t used64 = (space.total_clusters - space.free_clusters) * cluster;
+    free_bytes = static_cast<uint32_t>(std::min<uint64_t>(free64, 0xFFFFFFFFu));
+    used_bytes = static_cast<uint32_t>(std::min<uint64_t>(used64, 0xFFFFFFFFu));
 }
 
 bool floppy(char drive) { return drive == 'A' || drive == 'B'; }
@@ -70,7 +72,9 @@ void panel_space_line(bool whole) {
     int colour = cfg().list_colour;
     int t = panel_top();
     scr_puts(t + 5, 41, colour, "AVAILABLE SPACE ON");
-    scr_printf(t + 5, 60, colour, "%c:  =%,12lu", drive ? drive : ' ',
+    // Thirteen columns hold the largest figure with its separators and end
+    // where the limits below end, at the frame.
+    scr_printf(t + 5, 60, colour, "%c: =%,13lu", drive ? drive : ' ',
                static_cast<unsigned long>(panel_kept.free_bytes));
 }
 
@@ -93,7 +97,9 @@ void dir_free_line(char drive, int row, int col, int colour) {
         line_kept.drive = drive;
     }
     if (line_kept.free_bytes == 0) return;
-    scr_printf(row, col, colour, "[FREE=%,12lu   USED=%,12lu]", static_cast<unsigned long>(line_kept.free_bytes),
+    // 39 columns, the width of a list window, with both figures at their
+    // largest.
+    scr_printf(row, col, colour, "[FREE=%,13lu USED=%,13lu]", static_cast<unsigned long>(line_kept.free_bytes),
                static_cast<unsigned long>(line_kept.used_bytes));
 }
 

@@ -639,6 +639,45 @@ TEST_F(DirTest, LegendsShowTheirKeyNamesInTheClockColour) {
     EXPECT_EQ(key_name_marks(plain), "kk.....kk....kk.......kk.....kk......kk.....kk......kk.....kk.....kkk.....k.....");
 }
 
+TEST_F(DirTest, DiskFiguresStayInsideTheirFramesOnDisksOfAnySize) {
+    put_file("DS/A.TXT", "x");
+    constexpr unsigned long long GB = 1ull << 30;
+    struct Case {
+        unsigned long long total, free_bytes;
+        const char* free_shown;
+        const char* used_shown;
+    } cases[] = {
+        // 20% of a big disk used: both figures as large as a DOS figure goes.
+        {100 * GB, 80 * GB, "4,294,967,295", "4,294,967,295"},
+        // Between 2 and 4 GB both are true.
+        {3 * GB, 3 * GB / 2, "1,610,612,736", "1,610,612,736"},
+        {1000000 * 4096ull, 600000 * 4096ull, "2,457,600,000", "1,638,400,000"},
+        {100 * 4096ull, 25 * 4096ull, "102,400", "307,200"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.free_shown);
+        pc::set_drive_size('T', c.total, c.free_bytes);
+        int t = screen_last_row - 10;
+        std::string panel, free_line;
+        int frame = 0, after_line = 0;
+        KeyScript keys;
+        keys.then([&] {
+            panel = screen_text(t + 5, 41, 36);
+            frame = ch(t + 5, 77);
+            free_line = screen_text(bottom_row() + 2, 0, 40);
+            after_line = ch(bottom_row() + 2, 39);
+        });
+        keys.key(KEY_F7);
+        run("T:\\DS\\*.*");
+        auto right = [](const char* s, size_t w) { return std::string(w - std::strlen(s), ' ') + s; };
+        EXPECT_EQ(panel, "AVAILABLE SPACE ON T: =" + right(c.free_shown, 13));
+        EXPECT_EQ(frame, 0xB3) << "the panel's right border";
+        EXPECT_EQ(free_line.substr(0, 39),
+                  "[FREE=" + right(c.free_shown, 13) + " USED=" + right(c.used_shown, 13) + "]");
+        EXPECT_NE(after_line, ']');
+    }
+}
+
 TEST_F(DirTest, ExtractionDirectoryFollowsTheList) {
     mkdir("FX/SUB");
     std::strcpy(cfg().extraction_dir, "*");

@@ -131,6 +131,29 @@ TEST_F(DosDrivesTest, FreeSpaceFitsSixteenBitFields) {
     EXPECT_EQ(spc, 0xFFFF);
 }
 
+TEST_F(DosDrivesTest, ExtendedFreeSpaceGivesBigDisksAsTheyAre) {
+    // A disk of 100 GB with 80 GB free: 36h can only say "2 GB of 2 GB free".
+    pc::set_drive_size('D', 100ull << 30, 80ull << 30);
+    uint16_t spc = 0, free_c = 0, bps = 0, total = 0;
+    dos_free_space(4, spc, free_c, bps, total);
+    EXPECT_EQ(uint32_t(spc) * bps * total, 65535u * 32768u);
+    EXPECT_EQ(free_c, total);
+    DosDiskSpace x;
+    ASSERT_TRUE(dos_disk_space(4, x));
+    uint64_t cluster = uint64_t(x.sectors_per_cluster) * x.bytes_per_sector;
+    EXPECT_EQ(cluster, 4096u);
+    EXPECT_EQ(x.total_clusters * cluster, 100ull << 30);
+    EXPECT_EQ(x.free_clusters * cluster, 80ull << 30);
+    // More free than there is counts as all of it; mapping again forgets the size.
+    pc::set_drive_size('D', 1ull << 20, 2ull << 20);
+    ASSERT_TRUE(dos_disk_space(0, x));
+    EXPECT_EQ(x.free_clusters, x.total_clusters);
+    pc::map_drive('D', scratch);
+    ASSERT_TRUE(dos_disk_space(4, x));
+    EXPECT_NE(uint64_t(x.total_clusters) * 4096u, 1ull << 20);
+    EXPECT_FALSE(dos_disk_space(30, x));
+}
+
 class CriticalErrorTest : public DosTest {
 protected:
     void SetUp() override {

@@ -361,26 +361,43 @@ uint16_t dos_chdir(const char* path) {
     return 0;
 }
 
+namespace {
+
+// The drive's size and the bytes a program may still write there; false
+// for a drive that does not answer (the critical-error path has run).
+bool measure_drive(uint8_t drive, unsigned long long& total, unsigned long long& avail) {
+    int d = drive == 0 ? current_drive : drive - 1;
+    if (d >= kDrives) {
+        fail(DOSERR_INVALID_DRIVE);
+        return false;
+    }
+    if (drive_ready(d, false)) return false;
+    if (drives[d].fixed_total) {
+        total = drives[d].fixed_total;
+        avail = std::min(drives[d].fixed_free, total);
+        return true;
+    }
+    struct statvfs vfs;
+    if (statvfs(host_dir_of(d, drives[d].cwd).c_str(), &vfs) != 0 && statvfs(drives[d].root.c_str(), &vfs) != 0) {
+        fail(DOSERR_INVALID_DRIVE);
+        return false;
+    }
+    unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+    total = static_cast<unsigned long long>(vfs.f_blocks) * unit;
+    avail = std::min(static_cast<unsigned long long>(vfs.f_bavail) * unit, total);
+    return true;
+}
+
+}  // namespace
+
 // DOS reports big disks as at most 65535 clusters of 64 sectors of 512
 // bytes (just under 2 GB), so that bytes per sector x sectors per cluster x
 // clusters always fits 32 bits.
 void dos_free_space(uint8_t drive, uint16_t& sectors_per_cluster, uint16_t& free_clusters,
                     uint16_t& bytes_per_sector, uint16_t& total_clusters) {
-    int d = drive == 0 ? current_drive : drive - 1;
     sectors_per_cluster = 0xFFFF;
-    if (d >= kDrives) {
-        fail(DOSERR_INVALID_DRIVE);
-        return;
-    }
-    if (drive_ready(d, false)) return;
-    struct statvfs vfs;
-    if (statvfs(host_dir_of(d, drives[d].cwd).c_str(), &vfs) != 0 && statvfs(drives[d].root.c_str(), &vfs) != 0) {
-        fail(DOSERR_INVALID_DRIVE);
-        return;
-    }
-    unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    unsigned long long total = static_cast<unsigned long long>(vfs.f_blocks) * unit;
-    unsigned long long avail = static_cast<unsigned long long>(vfs.f_bavail) * unit;
+    unsigned long long total = 0, avail = 0;
+    if (!measure_drive(drive, total, avail)) return;
     unsigned spc = 1;
     while (spc < 64 && total / (512ull * spc) > 0xFFFF) spc *= 2;
     unsigned long long cluster = 512ull * spc;
@@ -390,6 +407,21 @@ void dos_free_space(uint8_t drive, uint16_t& sectors_per_cluster, uint16_t& free
     bytes_per_sector = 512;
     total_clusters = static_cast<uint16_t>(tc);
     free_clusters = static_cast<uint16_t>(fc);
+}
+
+// Clusters of 4 KB, larger only for disks of more than 16 TB.
+bool dos_disk_space(uint8_t drive, DosDiskSpace& out) {
+    out = DosDiskSpace{};
+    unsigned long long total = 0, avail = 0;
+    if (!measure_drive(drive, total, avail)) return false;
+    unsigned long long spc = 8;
+    while (spc < 0x10000 && total / (512ull * spc) > 0xFFFFFFFFull) spc *= 2;
+    unsigned long long cluster = 512ull * spc;
+    out.sectors_per_cluster = static_cast<uint32_t>(spc);
+    out.bytes_per_sector = 512;
+    out.total_clusters = static_cast<uint32_t>(std::min(total / cluster, 0xFFFFFFFFull));
+    out.free_clusters = static_cast<uint32_t>(std::min(avail / cluster, static_cast<unsigned long long>(out.total_clusters)));
+    return true;
 }
 
 void dos_disk_reset() {
@@ -496,6 +528,14 @@ void map_drive(char letter, const std::string& host_dir) {
     d.root = normal_root(host_dir);
     d.root_real = d.root.empty() ? std::string() : real_of(d.root);
     d.cwd.clear();
+    d.fixed_total = d.fixed_free = 0;
+}
+
+void set_drive_size(char letter, unsigned long long total_bytes, unsigned long long free_bytes) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z') return;
+    drives[letter - 'A'].fixed_total = total_bytes;
+    drives[letter - 'A'].fixed_free = free_bytes;
 }
 
 void files_init(const std::string& host_cwd) {

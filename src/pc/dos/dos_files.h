@@ -69,6 +69,12 @@ uint16_t dos_rmdir(const char* path);             // 3Ah
 // (as DOS does); the figures are clamped to what 16-bit fields can hold.
 void dos_free_space(uint8_t drive, uint16_t& sectors_per_cluster, uint16_t& free_clusters,
                     uint16_t& bytes_per_sector, uint16_t& total_clusters);
+// 7303h (extended free space): the same measure in 32-bit counts, so that a
+// disk of more than 2 GB is given as it is. False for an invalid drive.
+struct DosDiskSpace {
+    uint32_t sectors_per_cluster = 0, bytes_per_sector = 0, free_clusters = 0, total_clusters = 0;
+};
+bool dos_disk_space(uint8_t drive, DosDiskSpace& out);
 // 0Dh: flush buffers.
 void dos_disk_reset();
 
@@ -121,6 +127,10 @@ std::string host_path_of(const char* dos_path);
 std::string dos_path_of_host(const std::string& host_path);
 // Maps and unmaps drives at run time (tests, floppies).
 void map_drive(char letter, const std::string& host_dir);
+// The size (total and free bytes) a mapped drive reports from now on
+// instead of its host file system's, until it is mapped again: a disk of
+// any size, for trying what TRUX shows on it.
+void set_drive_size(char letter, unsigned long long total_bytes, unsigned long long free_bytes);
 // Resets handles, searches, drive map and current directories from the
 // settings; the current drive and directory become those of `host_cwd`.
 void files_init(const std::string& host_cwd);

@@ -24,6 +24,8 @@ struct Drive {
     std::string root;        // host directory of the drive root; empty = not mapped
     std::string root_real;   // its canonical form, for mapping host paths back
     std::vector<std::string> cwd;   // host names of the current directory, from the root
+    // A size the drive reports instead of its host file system's (0 = none).
+    unsigned long long fixed_total = 0, fixed_free = 0;
 };
 extern Drive drives[kDrives];
 extern uint8_t current_drive;
