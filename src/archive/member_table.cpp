@@ -141,6 +141,10 @@ int member_append(const char* path, int length, PathStyle style, const MemberRec
     // A full table takes nothing more, even from a caller that goes on.
     if (members.table_full) return 1;
     int idx = members.last_index + 1;
+    // The table holds capacity - 1 members; it is full only when one more
+    // would have been kept, so an archive of exactly that many is read whole.
+    bool full = idx >= members.capacity - 1;
+    int notdos_before = not_dos_names;
     MemberRecord& r = members[idx];
     r = fields;
     int start = 0;
@@ -158,6 +162,12 @@ int member_append(const char* path, int length, PathStyle style, const MemberRec
     }
     std::memcpy(r.name, name, static_cast<size_t>(name_len));
     std::memset(r.name + name_len, 0, sizeof(r.name) - static_cast<size_t>(name_len));
+    if (full && (!file_mask[0] || wild_match(r.name, file_mask))) {
+        std::memset(&r, 0, sizeof r);
+        not_dos_names = notdos_before;
+        members.table_full = 1;
+        return 1;
+    }
     r.dir_name = FarPtr();
     if (cut > start) {
         // The directory's last 255 characters; intern_dir_name keeps 50.
@@ -177,10 +187,6 @@ int member_append(const char* path, int length, PathStyle style, const MemberRec
     }
     if (file_mask[0] && !wild_match(r.name, file_mask)) return 0;
     members.last_index = static_cast<int16_t>(idx);
-    if (members.last_index + 1 > members.capacity - 2) {
-        members.table_full = 1;
-        return 1;
-    }
     return 0;
 }
 

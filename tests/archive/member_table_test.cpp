@@ -49,13 +49,20 @@ TEST_F(MemberTableTest, ReadingStopsAtCapacityMinusOneRecords) {
     use_table(10, 10);
     int results[40];
     for (int i = 0; i < 40; ++i) results[i] = add("F" + std::to_string(i) + ".TXT");
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(results[i], 0) << i;
-    // Full from the ninth on; a caller that goes on gets "full" and the
-    // table is not written past.
-    for (int i = 8; i < 40; ++i) EXPECT_EQ(results[i], 1) << i;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(results[i], 0) << i;
+    // Full when the tenth would have been kept; a caller that goes on gets
+    // "full" and the table is not written past.
+    for (int i = 9; i < 40; ++i) EXPECT_EQ(results[i], 1) << i;
     EXPECT_EQ(members.count(), 9);
     EXPECT_EQ(members.table_full, 1);
     EXPECT_STREQ(members[8].name, "F8.TXT");
+    EXPECT_EQ(members[9].name[0], 0) << "the member left out leaves no record";
+
+    // Exactly capacity - 1 members: all read, nothing left out.
+    members_begin_read();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(add("G" + std::to_string(i) + ".TXT"), 0) << i;
+    EXPECT_EQ(members.count(), 9);
+    EXPECT_EQ(members.table_full, 0);
 
     members_begin_read();
     EXPECT_EQ(members.last_index, -1);
@@ -68,8 +75,8 @@ TEST_F(MemberTableTest, MembersOutsideTheFileMaskLeaveNoRecordAndDoNotCount) {
     const char* names[] = {"a.doc", "B.TXT", "c.doc", "d.txt", "sub\\e.txt", "f.txt"};
     int results[6];
     for (int i = 0; i < 6; ++i) results[i] = add(names[i]);
-    EXPECT_EQ(results[3], 0);
-    EXPECT_EQ(results[4], 1);   // the third matching member fills the table
+    EXPECT_EQ(results[4], 0);   // the third matching member fills the table
+    EXPECT_EQ(results[5], 1);   // and a fourth is left out
     ASSERT_EQ(members.count(), 3);
     EXPECT_STREQ(members[0].name, "B.TXT");
     EXPECT_STREQ(members[1].name, "d.txt");

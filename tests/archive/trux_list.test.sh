@@ -40,9 +40,14 @@ set -e
 expect "table_full	1"
 expect "result	0"
 grep -q "MANY.ZIP: the member table is full: 4 members listed" err.txt || { out=$(cat err.txt); fail "standard error"; }
-# Room for all six: no complaint.
-out=$("$list" --members 8 many.zip 2>err.txt)
-[ ! -s err.txt ] || { out=$(cat err.txt); fail "standard error with room"; }
+# Room for all six, also when they fill the table exactly (7 - 1): no
+# complaint, every member listed, the table not full.
+for n in 8 7; do
+  out=$("$list" --members $n many.zip 2>err.txt)
+  [ ! -s err.txt ] || { out=$(cat err.txt); fail "standard error with room for $n - 1"; }
+  [ "$(grep -c '^f[0-9]\.txt	' <<<"$out")" -eq 6 ] || fail "6 members with room for $n - 1"
+  expect "table_full	0"
+done
 
 # A member named ESC [ 2 J, one holding a tab, a backslash in a name, and a
 # comment that would set the terminal's title: shown as their glyphs, the

@@ -163,21 +163,26 @@ TEST_F(BrowserTest, ReadFailuresShowTheirMessageThenTheViewerAndEnd) {
     }
 }
 
-TEST_F(BrowserTest, FullTableIsReportedAndThePartListShown) {
+TEST_F(BrowserTest, FullTableIsReportedOnlyWhenAMemberWasLeftOut) {
     config.members_per_archive = 10;
-    put_file(here("a.zip"), numbered_zip(15));
-    KeyScript k;
-    std::string box;
-    std::vector<std::string> names;
-    k.then([&] { box = row_text(1) + row_text(2) + row_text(3); })
-        .key(KEY_ENTER)
-        .then([&] { names = shown_names(); });
-    run({"a.zip"}, k);
-    EXPECT_NE(box.find("Compressed filename area full."), std::string::npos);
-    EXPECT_NE(box.find("Could not read all filenames."), std::string::npos);
-    EXPECT_NE(box.find("Press any key to continue"), std::string::npos);
-    EXPECT_EQ(names.size(), 9u);   // capacity - 1
-    EXPECT_EQ(names.back(), "F009");
+    for (int n : {15, 10, 9}) {
+        SCOPED_TRACE(n);
+        put_file(here("a.zip"), numbered_zip(n));
+        KeyScript k;
+        std::string box;
+        std::vector<std::string> names;
+        k.then([&] { box = row_text(1) + row_text(2) + row_text(3); });
+        if (n > 9) k.key(KEY_ENTER);
+        k.then([&] { names = shown_names(); });
+        run({"a.zip"}, k);
+        bool cut = n > 9;
+        EXPECT_EQ(box.find("Compressed filename area full.") != std::string::npos, cut) << box;
+        EXPECT_EQ(box.find("Could not read all filenames.") != std::string::npos, cut);
+        EXPECT_EQ(box.find("Press any key to continue") != std::string::npos, cut);
+        EXPECT_EQ(names.size(), 9u);   // capacity - 1
+        EXPECT_EQ(names.back(), "F009");
+        boot(pc::Settings{});
+    }
 }
 
 TEST_F(BrowserTest, FailedReadInTheDirectoryBrowserGoesBackToTheList) {
