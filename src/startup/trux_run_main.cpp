@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,10 @@
 #include "pc/bios/keyboard.h"
 #include "pc/clib/runtime.h"
 #include "pc/host/backend.h"
-#include "pc/host/end_signals.h"
-#include "pc/host/terminal_backend.h"
-#include "pc/machine.h"
+#include "pc/host/host_boot.h"
 #include "startup/startup.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"
-
-extern char** environ;
 
 namespace {
 const char kMarker[] = "TRUX-RUN SCREEN MARKER";
@@ -44,14 +39,7 @@ int main(int argc, char** argv) {
         command += argv[i];
     }
 
-    pc::Settings s = pc::settings_from_environment();
-    std::vector<std::string> env;
-    for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-    if (!s.headless && !isatty(1)) s.headless = true;
-    if (!s.headless && pc::refuse_unusable_terminal()) return 1;
-    pc::set_backend(s.headless ? pc::make_stream_backend(true) : pc::make_terminal_backend());
-    pc::end_signals_install();
-    pc::boot(s, {}, env);
+    if (!pc::boot_on_host({})) return 1;
     try {
         int r = startup_init();
         if (r != 0) rt_exit(r);

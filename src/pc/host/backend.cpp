@@ -1,5 +1,7 @@
 #include "pc/host/backend.h"
 
+#include <time.h>
+
 #include "pc/bios/keyboard.h"
 #include "pc/bios/video.h"
 #include "pc/dos/dos_clock.h"
@@ -20,6 +22,12 @@ uint32_t ticks_of(int ms) { return static_cast<uint32_t>(ms > 0 ? (ms + 9) / 10 
 Backend& backend() { return *current; }
 void set_backend(std::unique_ptr<Backend> b) { current = std::move(b); }
 HeadlessBackend* headless() { return dynamic_cast<HeadlessBackend*>(current.get()); }
+
+long long steady_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // Waiting without a terminal: a stopped clock moves on by the time waited;
 // with no key left, the test's starvation hook runs, and without a key

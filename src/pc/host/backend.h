@@ -61,6 +61,9 @@ public:
 Backend& backend();
 void set_backend(std::unique_ptr<Backend> b);
 
+// Milliseconds on the host's steady clock, for timeouts.
+long long steady_ms();
+
 // The headless back-end. When the program waits for a key and none is left,
 // `on_starved` runs (tests use it to feed more keys or to stop the
 // program). Without one, or when it gives nothing for a while, the input

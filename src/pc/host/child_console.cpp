@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "pc/host/backend.h"
@@ -136,12 +135,6 @@ bool pump_keys() {
 }
 
 bool window_hooked() { return dos_get_vector(0x29) != kernel_console_entry(); }
-
-long long monotonic_ms() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 // A child and, when it leads a process group of its own (a windowed
 // child, a shell's job), that group.
@@ -281,8 +274,8 @@ void console_wait(const pid_t* pids, int* status, size_t n) {
         int sig = end_requested();
         if (!sig) return;
         if (kill_at < 0) {
-            kill_at = monotonic_ms() + kEndGraceMs;
-        } else if (monotonic_ms() >= kill_at) {
+            kill_at = steady_ms() + kEndGraceMs;
+        } else if (steady_ms() >= kill_at) {
             sig = SIGKILL;
         } else {
             return;

@@ -8,7 +8,13 @@
 // video memory: each cell's code page 437 glyph in its PC colours, attribute
 // bit 7 as blink or bright background as the adapter says, and the hardware
 // cursor with its shape. Only cells that changed since the last flush are
-// sent.
+// sent. A terminal without colours gets the colours by brightness; a
+// larger one shows the screen in its middle; one too small for it shows a
+// notice, and keys typed meanwhile wait.
+//
+// A child program is given the terminal as a line device (suspend); when
+// it ends, its output stays there (resume) until the program redraws its
+// screen (see hold_ends).
 //
 // Input is read as raw bytes and decoded here (terminal_input.h), never by
 // curses, so Esc and Alt sequences are under our control: a lone Esc is the
@@ -19,7 +25,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,12 +67,6 @@ constexpr size_t kConsoleBufferBytes = 16384;
 constexpr int kBellGapMs = 200;
 // The BIOS buffer holds 15 keys; keep one free so a key is never lost.
 constexpr int kKeyBufferRoom = 14;
-
-long long now_ms() {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
 
 void write_all(int fd, const char* p, size_t n) {
     while (n > 0) {
@@ -582,7 +581,7 @@ bool TerminalBackend::holding_keys() const {
 
 int TerminalBackend::ms_until_escape_final() const {
     if (in_len_ == 0 || holding_keys()) return -1;
-    long long left = last_byte_ms_ + kEscTimeoutMs - now_ms();
+    long long left = last_byte_ms_ + kEscTimeoutMs - steady_ms();
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
@@ -604,13 +603,13 @@ void TerminalBackend::read_available() {
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) terminal_gone();
         if (n <= 0) return;
         in_len_ += static_cast<size_t>(n);
-        last_byte_ms_ = now_ms();
+        last_byte_ms_ = steady_ms();
     }
 }
 
 void TerminalBackend::decode_pending(bool allow_final) {
     size_t pos = 0;
-    bool final = allow_final && now_ms() - last_byte_ms_ >= kEscTimeoutMs;
+    bool final = allow_final && steady_ms() - last_byte_ms_ >= kEscTimeoutMs;
     while (pos < in_len_ && keys_waiting() < kKeyBufferRoom) {
         TermEvent ev;
         size_t used = term_decode(in_buf_ + pos, in_len_ - pos, final, ev);
@@ -658,9 +657,9 @@ void TerminalBackend::wait_input(int ms) {
     flush();
     poll_input();
     if (keys_waiting() > 0) return;
-    long long deadline = now_ms() + (ms > 0 ? ms : 0);
+    long long deadline = steady_ms() + (ms > 0 ? ms : 0);
     for (;;) {
-        long long left = deadline - now_ms();
+        long long left = deadline - steady_ms();
         if (left < 0) left = 0;
         int esc = ms_until_escape_final();
         int t = static_cast<int>(left);
@@ -674,7 +673,7 @@ void TerminalBackend::wait_input(int ms) {
             if (winch_pending) flush();
         }
         poll_input();
-        if (keys_waiting() > 0 || now_ms() >= deadline) return;
+        if (keys_waiting() > 0 || steady_ms() >= deadline) return;
     }
 }
 
@@ -683,9 +682,9 @@ void TerminalBackend::wait_input(int ms) {
 void TerminalBackend::wait_time(int ms) {
     end_if_requested(false);
     flush();
-    long long deadline = now_ms() + (ms > 0 ? ms : 0);
+    long long deadline = steady_ms() + (ms > 0 ? ms : 0);
     for (;;) {
-        long long left = deadline - now_ms();
+        long long left = deadline - steady_ms();
         if (left <= 0) return;
         if (down_ || suspended_ || input_closed_ || keys_waiting() >= kKeyBufferRoom) {
             ::poll(nullptr, 0, static_cast<int>(left));
@@ -922,7 +921,7 @@ void TerminalBackend::beep(int hz, int hundredths) {
     // Only real tones ring the bell (the key click of macro recording is
     // far below them), and not more often than a person can hear apart.
     if (down_ || suspended_ || hz < 100) return;
-    long long t = now_ms();
+    long long t = steady_ms();
     if (t - last_bell_ms_ < kBellGapMs) return;
     last_bell_ms_ = t;
     if (taken_ && !held_) {
