@@ -2,13 +2,18 @@
 
 #include <cstring>
 
+#include "browser/archiver_launch.h"
 #include "browser/browser_state.h"
+#include "browser/command_builder.h"
 #include "browser/member_list.h"
+#include "browser/member_open.h"
+#include "browser/operation_context.h"
 #include "config/archivers.h"
 #include "config/startup_state.h"
 #include "pc/dos/dos_files.h"
 #include "pc/machine.h"
-#include "ui/not_available.h"
+#include "ui/msgbox.h"
+#include "ui/paths.h"
 #include "ui/strings.h"
 
 int nest_level = -1;
@@ -70,6 +75,11 @@ bool nest_can_enter() {
 
 int nest_enter(const char* copy_path, const char* member_name, const char* member_dir) {
     if (!nest_can_enter() || !copy_path || std::strlen(copy_path) >= sizeof archive_path) return 0;
+    // A name or directory the level cannot hold could not be put back
+    // where it came from.
+    if ((member_name && std::strlen(member_name) >= sizeof NestLevel{}.member_name) ||
+        (member_dir && std::strlen(member_dir) >= sizeof NestLevel{}.member_dir))
+        return 0;
     uint16_t date, time;
     uint32_t length;
     if (!nest_file_stamp(copy_path, date, time, length)) return 0;
@@ -92,12 +102,41 @@ int nest_enter(const char* copy_path, const char* member_name, const char* membe
     return 2;   // read the archive again: the copy now
 }
 
-int nest_put_back(const NestLevel& level, const char* copy_path) {
-    (void)level;
-    (void)copy_path;
-    // The add command for the parent comes with the command builder; until
-    // then the change cannot be put back, and the user is told so.
-    return not_available_yet("Put the changed archive back into its parent");
+int nest_put_back(const NestLevel& level, const char* copy_path, const std::string& stage) {
+    // The copy goes back from the stage, under the member's directory
+    // there, so that the archiver stores it with that directory.
+    std::string sub = level.member_dir;
+    for (char& c : sub)
+        if (c == '/') c = '\\';
+    if (!sub.empty() && sub.back() != '\\') sub += '\\';
+    std::string where = stage + "\\" + sub + level.member_name;
+    for (char& c : where) c = char_upper(c);
+    if (where != copy_path) {
+        if (!dir_exists(stage.c_str())) dos_mkdir(stage.c_str());
+        std::string made;
+        for (size_t at = 0; (at = sub.find('\\', at)) != std::string::npos; ++at) {
+            made = stage + "\\" + sub.substr(0, at);
+            if (!dir_exists(made.c_str())) dos_mkdir(made.c_str());
+        }
+        if (where.size() >= static_cast<size_t>(kPathSize) || dos_rename(copy_path, where.c_str()) != 0) {
+            msg_error("Error adding the changed file", level.member_name);
+            return 1;
+        }
+    }
+    op_context_reset();
+    op_set_command(CurrentArchiver.add_cmd);
+    op_set_options();
+    op_set_work();
+    char here[kPathSize];
+    here[0] = static_cast<char>('A' + dos_get_drive());
+    here[1] = ':';
+    here[2] = '\\';
+    if (dos_get_cwd(0, here + 3) != 0) here[3] = 0;
+    build_command(level.parent_path, stage.c_str(), level.member_name, level.member_dir[0] ? level.member_dir : nullptr,
+                  OP_CLASS_ADD);
+    int status = run_add(0);
+    change_dir(here);
+    return status;
 }
 
 void nest_leave() {
@@ -106,6 +145,7 @@ void nest_leave() {
     NestLevel& e = nest_entry(nest_level);
     char copy[kArchivePathSize];
     copy_text(copy, sizeof copy, archive_path);
+    std::string stage = nest_stage_dir(nest_level);
 
     uint16_t date, time;
     uint32_t length;
@@ -132,13 +172,14 @@ void nest_leave() {
         if (type_name[0]) {
             arc_select_def(type_name);
             path_option = 2;
-            nest_put_back(e, copy);
+            nest_put_back(e, copy, stage);
         }
         path_option = saved_option;
         CurrentArchiver = saved_def;
     }
     // The copy goes in every case: changed and put back, or not.
     if (present) dos_delete(copy);
+    nest_remove_stage(stage);
 
     member_list.top_index = uint16_t(e.top_index);
     member_list.saved_top = uint16_t(e.saved_top);

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "pc/memory.h"
 
@@ -52,14 +53,19 @@ bool nest_can_enter();
 int nest_enter(const char* copy_path, const char* member_name, const char* member_dir);
 
 // Leaves the open level: an unchanged copy is deleted; a changed one is
-// put back into its parent (and deleted regardless). The parent becomes
+// put back into its parent (and deleted regardless), when the parent is of
+// a kind whose archiver can take it back (ARC, PAK, LZH, ZIP, ARJ, ZOO, SQZ,
+// RAR). The level's stage directory goes with the copy. The parent becomes
 // the current archive again, its list position and sort key come back,
 // the level is dropped; the caller reads the parent again.
 void nest_leave();
 
 // Puts a changed copy back into its parent under the member's name and
-// directory (an add command built for the parent's archiver). 0 when done.
-int nest_put_back(const NestLevel& level, const char* copy_path);
+// directory: an add command built with CurrentArchiver (the parent's
+// definition) and the path option in force, run from `stage`, where the
+// copy is moved under the member's directory first when it is not there.
+// 0 when done; a failure has been reported.
+int nest_put_back(const NestLevel& level, const char* copy_path, const std::string& stage);
 
 // The DOS date, time and length of a file; false when it is not found.
 bool nest_file_stamp(const char* path, uint16_t& date, uint16_t& time, uint32_t& length);

@@ -6,6 +6,7 @@
 #include "archive/member_table.h"
 #include "browser/browser_state.h"
 #include "browser/key_table.h"
+#include "browser/member_open.h"
 #include "browser/op_dialog.h"
 #include "browser/second_window.h"
 #include "browser/member_list.h"
@@ -428,6 +429,10 @@ int statistics_window() {
 
 namespace {
 
+int open_with_enter() { return member_open(KEY_ENTER); }
+int open_with_v() { return member_open('V'); }
+int open_with_ctrl_q() { return member_open(KEY_CTRL_Q); }
+
 int browse_by_name() {
     browse_any_file();
     return 1;
@@ -473,6 +478,9 @@ void option_commands_bind() {
         {KEY_ALT_P, extraction_dir_command},
         {KEY_ALT_S, find_member_command},
         {KEY_TAB, second_window_command},
+        {KEY_ENTER, open_with_enter},
+        {'V', open_with_v},
+        {KEY_CTRL_Q, open_with_ctrl_q},
     };
     // A row that has a handler already keeps it.
     for (const Row& r : kRows) {

@@ -59,7 +59,8 @@ int uc2_config_command();
 // I: the statistics of the archive shown, until a key. 1.
 int statistics_window();
 
-// Installs these commands (and Alt-P, Tab and Alt-B) in the rows of the
+// Installs these commands (and Alt-P, Tab, Alt-B and the view keys Enter,
+// V and Ctrl-Q) in the rows of the
 // archive browser's key table that have no handler yet, in the menu bars'
 // actions and in the directory browser's key table.
 void option_commands_bind();

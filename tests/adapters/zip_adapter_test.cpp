@@ -83,6 +83,11 @@ TEST_F(ZipAdapterTest, AddsWithEachPathOptionAndFromAList) {
     EXPECT_EQ(zip_names("n2.zip"),
               (std::vector<std::string>{root + "A.TXT", root + "B.TXT", root + "README", root + "SUB/C.TXT"}));
 
+    // A relative specification keeps its directories from where it starts.
+    r = line("trux-zip", " -r {D}/n5.zip SUB\\*.* A.TXT ", "src");
+    EXPECT_EQ(r.status, 0) << r;
+    EXPECT_EQ(zip_names("n5.zip"), (std::vector<std::string>{"A.TXT", "SUB/C.TXT"}));
+
     // The add-from-directory line reads the list on its standard input.
     r = line("trux-zip", " -j {D}/n3.zip -@ ", "", p("src/A.TXT") + "\r\n" + p("src/SUB/C.TXT") + "\r\n");
     EXPECT_EQ(r.status, 0) << r;

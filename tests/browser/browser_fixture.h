@@ -62,7 +62,7 @@ protected:
         put_file("bin/TRUX.hlp", "*main\nHelp.\n*end\n");
         pc::process().program_path = dos("prog") + "\\TRUX.EXE";
         pc::process().args = args;
-        rt_putenv(("PATH=" + dos("bin")).c_str());
+        rt_putenv(("PATH=" + dos("bin") + extra_path).c_str());
         EXPECT_EQ(change_dir(dos("here").c_str()), 0);
         // No mouse, no handlers left by an earlier run, and no directory
         // browser still counted open by a run that ended inside it.
@@ -116,6 +116,8 @@ protected:
     }
 
     ConfigBlock config;
+    // Appended to the PATH of the run (";" and DOS directories).
+    std::string extra_path;
 };
 
 // A ZIP of `n` stored members named F001.TXT ... with `size` bytes each.

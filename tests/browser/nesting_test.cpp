@@ -103,7 +103,9 @@ TEST_F(NestingTest, UnchangedCopyIsDeletedAndTheParentShownWhereItWas) {
     EXPECT_EQ(read_host(scratch + "/here/p.zip"), parent);
 }
 
-TEST_F(NestingTest, ChangedCopyCannotBePutBackYetAndIsDeletedRegardless) {
+// The configuration's ZIP programs do not exist here: the put-back fails
+// with the archiver's error, and the copy goes all the same.
+TEST_F(NestingTest, ChangedCopyThatCannotBePutBackIsDeletedRegardless) {
     KeyScript k;
     std::string box, back_path;
     bool copy_back = true;
@@ -123,7 +125,7 @@ TEST_F(NestingTest, ChangedCopyCannotBePutBackYetAndIsDeletedRegardless) {
             copy_back = fs::exists(copy_host(1));
         });
     run({"p.zip"}, k);
-    EXPECT_NE(box.find("Put the changed archive back into its parent"), std::string::npos) << box;
+    EXPECT_NE(box.find("ERROR CODE=-1"), std::string::npos) << box;
     EXPECT_EQ(back_path, "T:\\HERE\\P.ZIP");
     EXPECT_FALSE(copy_back);
     EXPECT_EQ(read_host(scratch + "/here/p.zip"), parent);
