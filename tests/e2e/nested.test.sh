@@ -4,28 +4,12 @@
 # file added to the nested copy goes back into the parent on Esc (checked
 # with unzip); the work directory is empty again afterwards.
 set -u
-top=$(cd "$(dirname "$0")/../.." && pwd)
-build=${TRUX_BUILD_DIR:-$top/build}
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux.cfg adapters/trux-zip adapters/trux-unzip
+need_tools tmux zip unzip
 prog=$build/trux
-[ -x "$prog" ] || { echo "FAIL: $prog is not built"; exit 1; }
-[ -f "$build/trux.cfg" ] || { echo "FAIL: $build/trux.cfg is not built"; exit 1; }
-for tool in tmux zip unzip; do
-    command -v $tool >/dev/null || { echo "FAIL: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-done
-
-tmp=$(mktemp -d)
-sock=trux-nested-$$
 session=n
-. "$top/tests/e2e/tmux.sh"
-cleanup() {
-    T kill-server >/dev/null 2>&1
-    rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-failed=0
-bad() { failed=$((failed + 1)); echo "FAIL: $*"; }
-dump() { screen_text | sed 's/^/    | /'; }
+use_server trux-nested-$$
 
 dir=$tmp/arcs
 mkdir -p "$dir" "$tmp/in/sub" "$tmp/check"
@@ -69,5 +53,4 @@ keys M-q
 sleep 0.5
 [ "$(T display -p -t n '#{alternate_on}')" = 0 ] || bad "Alt-Q did not end the program"
 
-[ "$failed" -eq 0 ] && echo "all passed"
-[ "$failed" -eq 0 ]
+finish_test
