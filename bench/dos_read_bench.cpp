@@ -122,14 +122,16 @@ int main() {
                 b += walk(size, decode, records, [&](uint32_t at, void* dst, uint16_t n) {
                     uint32_t pos = 0;
                     uint16_t got = 0;
-                    dos_seek(h, static_cast<int32_t>(at), SEEK_FROM_START, pos);
-                    dos_read(h, dst, n, got);
+                    // Timed as it is; the walks compare what they read.
+                    (void)dos_seek(h, static_cast<int32_t>(at), SEEK_FROM_START, pos);
+                    (void)dos_read(h, dst, n, got);
                 });
             via_dos[decode] = std::min(via_dos[decode], seconds_of(t0));
             same = same && a == b;
         }
     }
-    dos_close(h);
+    // Only read from: its close has nothing to report.
+    (void)dos_close(h);
 
     // Opening a file in a big directory, again and again.
     std::string big = std::string(tmpl) + "/big";
@@ -138,16 +140,17 @@ int main() {
     auto t0 = std::chrono::steady_clock::now();
     std::string target = pc::dos_path_of_host(big + "/long file name 5000.dat");
     uint16_t o = 0;
-    dos_open(target.c_str(), OPEN_READ, o);
-    dos_close(o);
+    // Timed as it is; the file was just made.
+    (void)dos_open(target.c_str(), OPEN_READ, o);
+    (void)dos_close(o);
     double first = seconds_of(t0);
     constexpr int kOpens = 2000;
     double opens = 1e9;
     for (int trial = 0; trial < 3; ++trial) {
         t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < kOpens; ++i) {
-            dos_open(target.c_str(), OPEN_READ, o);
-            dos_close(o);
+            (void)dos_open(target.c_str(), OPEN_READ, o);
+            (void)dos_close(o);
         }
         opens = std::min(opens, seconds_of(t0));
     }

@@ -162,7 +162,7 @@ ArchiveKind probe_file(const char* path, bool& opened) {
         at = SfxProbeTable[row].offset;
         expected = SfxProbeTable[row].kind;
     }
-    dos_close(h);
+    (void)dos_close(h);  // only read from: its close has nothing to report
     return kind;
 }
 
@@ -246,7 +246,7 @@ int32_t find_signature(const char* path, const uint8_t* bytes, int length, int32
             }
         }
     }
-    dos_close(h);
+    (void)dos_close(h);  // only read from: its close has nothing to report
     return found;
 }
 

@@ -443,7 +443,7 @@ int split_part_number(const char* path) {
             dos_read(h, &rec, sizeof rec, got) == 0 && got == sizeof rec)
             number = rec.disk + 1;
     }
-    dos_close(h);
+    (void)dos_close(h);  // only read from: its close has nothing to report
     return number;
 }
 
@@ -573,7 +573,7 @@ bool file_starts_with(const char* path, const uint8_t* sig) {
     uint8_t buf[4];
     uint16_t got = 0;
     bool ok = dos_read(h, buf, 4, got) == 0 && got == 4 && same4(buf, sig);
-    dos_close(h);
+    (void)dos_close(h);  // only read from: its close has nothing to report
     return ok;
 }
 

@@ -12,7 +12,7 @@ uint16_t reader_open(ReaderFile& f, const char* path, uint8_t* buf, uint16_t siz
     err = dos_seek(f.handle, 0, SEEK_FROM_END, end);
     if (!err) err = dos_seek(f.handle, 0, SEEK_FROM_START, start);
     if (err) {
-        dos_close(f.handle);
+        (void)dos_close(f.handle);  // the seek failure is what the caller hears
         return err;
     }
     f.is_open = true;
@@ -23,7 +23,7 @@ uint16_t reader_open(ReaderFile& f, const char* path, uint8_t* buf, uint16_t siz
 }
 
 void reader_close(ReaderFile& f) {
-    if (f.is_open) dos_close(f.handle);
+    if (f.is_open) (void)dos_close(f.handle);  // only read from: its close has nothing to report
     f.is_open = false;
 }
 

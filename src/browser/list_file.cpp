@@ -23,9 +23,10 @@ bool list_file_write(const std::vector<std::string>& lines) {
         ok = dos_write(h, text.data() + at, chunk, done) == 0 && done == chunk;
         at += chunk;
     }
-    dos_close(h);
+    (void)dos_close(h);  // the writes went to the host file as made: its close has nothing left to fail on
     if (!ok) list_file_remove();
     return ok;
 }
 
-void list_file_remove() { dos_delete(list_file_path()); }
+// A list file that is not there is as good as removed.
+void list_file_remove() { (void)dos_delete(list_file_path()); }

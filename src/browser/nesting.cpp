@@ -112,11 +112,12 @@ int nest_put_back(const NestLevel& level, const char* copy_path, const std::stri
     std::string where = stage + "\\" + sub + level.member_name;
     for (char& c : where) c = char_upper(c);
     if (where != copy_path) {
-        if (!dir_exists(stage.c_str())) dos_mkdir(stage.c_str());
+        // A level that cannot be made lets the rename below fail, which says so.
+        if (!dir_exists(stage.c_str())) (void)dos_mkdir(stage.c_str());
         std::string made;
         for (size_t at = 0; (at = sub.find('\\', at)) != std::string::npos; ++at) {
             made = stage + "\\" + sub.substr(0, at);
-            if (!dir_exists(made.c_str())) dos_mkdir(made.c_str());
+            if (!dir_exists(made.c_str())) (void)dos_mkdir(made.c_str());
         }
         if (where.size() >= static_cast<size_t>(kPathSize) || dos_rename(copy_path, where.c_str()) != 0) {
             msg_error("Error adding the changed file", level.member_name);
@@ -178,7 +179,7 @@ void nest_leave() {
         CurrentArchiver = saved_def;
     }
     // The copy goes in every case: changed and put back, or not.
-    if (present) dos_delete(copy);
+    if (present) (void)dos_delete(copy);  // a copy left behind goes with the work directory at the end
     nest_remove_stage(stage);
 
     member_list.top_index = uint16_t(e.top_index);

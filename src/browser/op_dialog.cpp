@@ -319,7 +319,7 @@ int extraction_dir_command() {
                 copy_text(dir, sizeof dir, extraction_dir);
                 size_t n = std::strlen(dir);
                 if (n > 3 && dir[n - 1] == '\\') dir[n - 1] = 0;
-                dos_mkdir(dir);
+                (void)dos_mkdir(dir);  // the loop tries the directory again and says so while it is missing
             } else if (key == KEY_ENTER) {
                 again = true;
                 break;

@@ -164,8 +164,9 @@ int cfg_save() {
     uint16_t h = 0;
     if (dos_create("trux.cfg", 0, h) != 0) return 1;
     uint16_t done = 0;
-    dos_write(h, &cfg(), sizeof(ConfigBlock), done);
-    dos_close(h);
+    // A short write is not reported (Alt-W, the one caller, reports nothing either way).
+    (void)dos_write(h, &cfg(), sizeof(ConfigBlock), done);
+    (void)dos_close(h);  // the writes went to the host file as made: its close has nothing left to fail on
     return 0;
 }
 

@@ -45,7 +45,7 @@ struct ScreenKeep {
 // The current drive and directory with a trailing "\".
 void current_dir(char* out, size_t size) {
     char d[68] = "";
-    dos_get_cwd(0, d);
+    (void)dos_get_cwd(0, d);  // a current directory that cannot be told counts as the root
     buf_format(out, size, "%c:\\%s", 'A' + dos_get_drive(), d);
     size_t n = std::strlen(out);
     if (n && out[n - 1] != '\\' && n + 1 < size) std::strcat(out, "\\");
@@ -168,7 +168,7 @@ int file_attributes(const char* path, FileRecord& entry) {
     }
     dos_farfree(items);
     if (chosen < 0) return 0;
-    dos_set_attr(path, wanted);
+    (void)dos_set_attr(path, wanted);  // what the file has afterwards is read back below
     uint8_t now = 0;
     if (dos_get_attr(path, now) == 0) entry.attributes = now;
     return 1;

@@ -23,7 +23,7 @@ namespace {
 struct KeepCwd {
     KeepCwd() {
         char d[68] = "";
-        dos_get_cwd(0, d);
+        (void)dos_get_cwd(0, d);  // a current directory that cannot be told counts as the root
         buf_format(path, sizeof path, "%c:\\%s", 'A' + dos_get_drive(), d);
     }
     ~KeepCwd() { change_dir(path); }
@@ -33,7 +33,7 @@ struct KeepCwd {
 // Deletes a file: its attributes first become archive only, so that
 // read-only, hidden and system files go too. 0 when it is gone.
 int delete_file(const char* path) {
-    dos_set_attr(path, ATTR_ARCHIVE);
+    (void)dos_set_attr(path, ATTR_ARCHIVE);  // the delete that follows tells whether the file went
     return dos_delete(path) == 0 ? 0 : 1;
 }
 
@@ -41,7 +41,7 @@ int delete_file(const char* path) {
 // the file's description with it; the file must be gone afterwards.
 int delete_one_file(const char* path) {
     if (!four_dos_present) return delete_file(path);
-    dos_set_attr(path, ATTR_ARCHIVE);
+    (void)dos_set_attr(path, ATTR_ARCHIVE);  // the check afterwards tells whether the file went
     char command[kDirSpecSize + 8];
     buf_format(command, sizeof command, "del %s", path);
     run_program(command, dir_program_exec_type, 0);

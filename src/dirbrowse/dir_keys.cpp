@@ -23,15 +23,6 @@
 #include "ui/screen.h"
 #include "ui/video_state.h"
 
-// The operations on files (dir_files.cpp).
-int dir_key_delete(DirView& v, int key);
-int dir_key_delete_tagged(DirView& v, int key);
-int dir_key_remove_tree(DirView& v, int key);
-int dir_key_run_program(DirView& v, int key);
-int dir_key_attributes(DirView& v, int key);
-int dir_key_browse(DirView& v, int key);
-int dir_key_short_menu(DirView& v, int key);
-
 namespace {
 
 // ---- Commands waiting for their operation ----------------------------------------------

@@ -102,8 +102,18 @@ int dir_letter_search(DirView& v, int key);
 // The sort dialogs (dir_sort.cpp).
 int dir_key_sort(DirView& v, int key);
 int dir_key_sort_order(DirView& v, int key);
-// The second file window (dir_dialogs.cpp).
+// The operations on files (dir_files.cpp): F4 and Del, the tagged files,
+// a directory tree.
+int dir_key_delete(DirView& v, int key);
+int dir_key_delete_tagged(DirView& v, int key);
+int dir_key_remove_tree(DirView& v, int key);
+// The dialogs (dir_dialogs.cpp): the second file window, F5, Alt-A, Alt-B
+// and the short menu.
 int dir_key_tab(DirView& v, int key);
+int dir_key_run_program(DirView& v, int key);
+int dir_key_attributes(DirView& v, int key);
+int dir_key_browse(DirView& v, int key);
+int dir_key_short_menu(DirView& v, int key);
 
 // Output through the video BIOS while a prompt is drawn in the
 // cursor-tracking mode; the previous output path comes back afterwards.

@@ -47,7 +47,7 @@ uint8_t ems_detect() {
     if (dos_open("EMMXXXX0", OPEN_READ, handle) != 0) return 0;
     uint8_t answer = 0;
     if (dos_ioctl_output_status(handle, answer) != 0) answer = 0;
-    dos_close(handle);
+    (void)dos_close(handle);  // only read from: its close has nothing to report
     ems_present = answer;
     return answer;
 }

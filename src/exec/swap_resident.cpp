@@ -399,7 +399,8 @@ void swap_release_storage() {
         break;
     }
     case STORAGE_DISK:
-        if (s.memory_file_created) dos_delete(s.memory_file);
+        // A memory file that cannot be deleted stays behind; the run is over either way.
+        if (s.memory_file_created) (void)dos_delete(s.memory_file);
         s.memory_file_created = false;
         break;
     }
@@ -439,7 +440,8 @@ uint16_t swap_run_child() {
 
     if (s.restore_directory) {
         dos_set_drive(s.drive);
-        dos_chdir(s.directory);
+        // A directory that is gone cannot be entered again; TRUX goes on where DOS is.
+        (void)dos_chdir(s.directory);
     }
     put_back_psp_fields();
     rebuild_chain();

@@ -442,9 +442,9 @@ uint16_t write_disk_image() {
         }
         return true;
     });
-    if (!ok) dos_close(handle);
+    if (!ok) (void)dos_close(handle);  // the failed write is what is reported
     if (!ok || dos_close(handle) != 0) {
-        dos_delete(s.memory_file);
+        (void)dos_delete(s.memory_file);  // the failed write is what is reported
         s.memory_file_created = false;
         return SWAP_WRITE_ERROR;
     }

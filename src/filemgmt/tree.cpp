@@ -68,7 +68,8 @@ void show_line(const char* label, const char* name) {
 
 // A symbolic link is removed as the link itself, whatever it points at.
 void remove_link(const char* name) {
-    if (dos_delete(name) != 0) dos_rmdir(name);
+    // A link neither call removes stays, as any entry that cannot be deleted.
+    if (dos_delete(name) != 0) (void)dos_rmdir(name);
 }
 
 // The walk of a removal, once the top has been found as a directory: down
@@ -112,7 +113,8 @@ int walk(const char* top, int show) {
             break;
         }
         uint8_t attr = 0;
-        if (dos_get_attr(emptied, attr) == 0) dos_set_attr(emptied, attr & ATTR_DIRECTORY);
+        // Only so that the removal can go; the removal tells.
+        if (dos_get_attr(emptied, attr) == 0) (void)dos_set_attr(emptied, attr & ATTR_DIRECTORY);
         if (show) show_line("REMOVING DIR: ", emptied);
         // A directory that stays (something in it could not be deleted)
         // would be found again at once: the walk ends there and leaves the
@@ -155,13 +157,14 @@ int delete_files(int show) {
         bool link = (f->attr & ATTR_LINK) != 0;
         // A link's attributes are those of what it points at, which may
         // lie outside the tree: they are left alone.
-        if (!(f->attr & ATTR_DIRECTORY) && !link) dos_set_attr(name, ATTR_ARCHIVE);
+        // Only so that the delete can go.
+        if (!(f->attr & ATTR_DIRECTORY) && !link) (void)dos_set_attr(name, ATTR_ARCHIVE);
         if (name[0] == '.') continue;
         if (show) show_line("DELETING FILE: ", name);
         if (link)
             remove_link(name);
         else
-            dos_delete(name);
+            (void)dos_delete(name);  // an entry that cannot be deleted stays, and its directory with it
     }
     dos_set_dta(saved);
     return 0;
@@ -219,7 +222,8 @@ int make_dir() {
     for (; *s; ++s) {
         if (*s == '\\' && level[n - 1] != ':' && level[n - 1] != '\\') {
             level[n] = 0;
-            dos_mkdir(level);
+            // A level that exists already just fails; the whole path is checked below.
+            (void)dos_mkdir(level);
         }
         level[n++] = *s;
     }

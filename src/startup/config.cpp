@@ -76,7 +76,7 @@ int cfg_load(const char* path) {
     ConfigBlock tmp;
     uint16_t got = 0;
     uint16_t err = dos_read(h, &tmp, sizeof tmp, got);
-    dos_close(h);
+    (void)dos_close(h);  // only read from: its close has nothing to report
     if (err != 0 || got != sizeof tmp) return 1;
     std::memcpy(&cfg(), &tmp, sizeof tmp);
     return 0;

@@ -131,7 +131,7 @@ int ini_open() {
 }
 
 void ini_close() {
-    if (is_open) dos_close(handle);
+    if (is_open) (void)dos_close(handle);  // only read from: its close has nothing to report
     is_open = false;
     in_section = false;
 }

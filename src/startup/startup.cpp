@@ -104,7 +104,7 @@ void record_current_dir() {
     current_drive = startup_drive;
     extraction_drive = startup_drive;
     char cwd[68] = "";
-    dos_get_cwd(0, cwd);
+    (void)dos_get_cwd(0, cwd);  // a current directory that cannot be told counts as the root
     startup_cwd[0] = static_cast<char>('A' + startup_drive);
     startup_cwd[1] = ':';
     startup_cwd[2] = '\\';
@@ -219,7 +219,7 @@ void make_work_dir() {
         copy_text(work_dir, sizeof work_dir, env);
         size_t n = std::strlen(work_dir);
         if (n > 0 && work_dir[n - 1] == '\\') work_dir[n - 1] = 0;
-        if (!dir_exists(work_dir)) dos_mkdir(work_dir);
+        if (!dir_exists(work_dir)) (void)dos_mkdir(work_dir);  // dir_exists below tells
         if (!dir_exists(work_dir)) {
             console_printf("Working Dir %s\n", work_dir);
             dos_puts("specified by environment variable TRUXWORK, does not exist.\n");
@@ -230,7 +230,8 @@ void make_work_dir() {
     }
     uint8_t drive = work_drive_letter ? static_cast<uint8_t>(work_drive_letter - 'A') : dos_get_drive();
     char cwd[68] = "";
-    dos_get_cwd(static_cast<uint8_t>(drive + 1), cwd);
+    // A current directory that cannot be told counts as the root.
+    (void)dos_get_cwd(static_cast<uint8_t>(drive + 1), cwd);
     work_dir_parent[0] = static_cast<char>('A' + drive);
     work_dir_parent[1] = ':';
     work_dir_parent[2] = '\\';
@@ -251,7 +252,7 @@ void make_work_dir() {
         if (c == 'U') break;
     }
     remove_tree(work_dir, 0);
-    dos_mkdir(work_dir);
+    (void)dos_mkdir(work_dir);  // it was there a moment ago; the operations that use it report a failure
     change_dir(startup_cwd);
 }
 
@@ -259,7 +260,7 @@ void remove_work_dir() {
     if (work_dir_from_env || !work_dir[0]) return;
     change_dir(work_dir_parent[0] ? work_dir_parent : startup_cwd);
     remove_tree(work_dir, 0);
-    dos_rmdir(work_dir);
+    (void)dos_rmdir(work_dir);  // what cannot be removed stays behind
     change_dir(startup_cwd);
 }
 
@@ -585,13 +586,13 @@ void startup_exit_routine() {
     if (!work_dir_from_env && work_dir[0]) {
         change_dir(work_dir_parent);
         remove_tree(work_dir, 0);
-        dos_mkdir(work_dir);
+        (void)dos_mkdir(work_dir);  // the exit routine goes on whatever stays behind
     }
     if (c.ctrl_break_intercept == 'Y') break_unhook();
     if (kbd_mouse_hide && input_context.mouse_present) kbd_mouse_hide(&input_context);
     if (!work_dir_from_env && work_dir[0]) {
         change_dir(work_dir_parent);
-        dos_rmdir(work_dir);
+        (void)dos_rmdir(work_dir);  // the exit routine goes on whatever stays behind
     }
     if (lines_changed) {
         if (vid_ext_active()) vid_ext_restore_mode();

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     }
     uint16_t done = 0;
     uint16_t err = dos_write(h, &c, sizeof c, done);
-    dos_close(h);
+    (void)dos_close(h);  // the writes went to the host file as made: its close has nothing left to fail on
     if (err != 0 || done != sizeof c) {
         dos_puts("trux-mkcfg: cannot write the file\n");
         return 1;

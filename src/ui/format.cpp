@@ -192,7 +192,8 @@ struct FileSink {
     char chunk[128];
     void flush() {
         uint16_t done = 0;
-        if (used) dos_write(handle, chunk, used, done);
+        // Formatted output to a handle has no one to report a failure to.
+        if (used) (void)dos_write(handle, chunk, used, done);
         used = 0;
     }
 };

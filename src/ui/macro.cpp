@@ -72,7 +72,7 @@ bool load_file(const char* name) {
     uint8_t bytes[kMacroFileBytes];
     uint16_t done = 0;
     uint16_t err = dos_read(handle, bytes, kMacroFileBytes, done);
-    dos_close(handle);
+    (void)dos_close(handle);  // only read from: its close has nothing to report
     if (err != 0) return false;
     if (done > kMacroFileBytes) done = kMacroFileBytes;
     mac.count = done / 2;
@@ -98,10 +98,11 @@ bool save_file(const char* name) {
     uint16_t want = static_cast<uint16_t>(n * 2);
     uint16_t done = 0;
     uint16_t err = dos_write(handle, bytes, want, done);
-    dos_close(handle);
+    // The writes went to the host file as made: its close has nothing left to fail on.
+    (void)dos_close(handle);
     if (err != 0 || done != want) {
         // A macro file cut short would play the wrong keys later.
-        dos_delete(name);
+        (void)dos_delete(name);  // the save is reported as failed either way
         return false;
     }
     return true;

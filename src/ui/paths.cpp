@@ -184,7 +184,8 @@ bool probe_drive(const char* spec) {
     dos_set_vector(0x24, probe_handler);
     char pattern[8] = "X:\\*.*";
     pattern[0] = d;
-    dos_find_first(pattern, ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM);
+    // Only the critical error it may raise counts, not what it finds.
+    (void)dos_find_first(pattern, ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM);
     dos_set_vector(0x24, old);
     if (!critical.happened) return true;
     char text[80];

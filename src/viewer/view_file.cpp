@@ -163,7 +163,7 @@ int open_file(ViewState& v, const char* path, uint16_t& date, uint16_t& time) {
     uint32_t length = 0;
     if (dos_device_info(handle, info) != 0 || (info & 0x80) ||
         dos_seek(handle, 0, SEEK_FROM_END, length) != 0) {
-        dos_close(handle);
+        (void)dos_close(handle);  // only opened to be read, and the open is what failed
         return VIEW_OPEN_FAILED;
     }
     if (dos_get_file_time(handle, time, date) != 0) date = time = 0;
@@ -225,7 +225,7 @@ int view_file(const char* path, int text_attr, int highlight_attr, int bottom, i
     if (result == 0) {
         write_status_line(v, date, time);
         result = run(v);
-        dos_close(v.file.handle);
+        (void)dos_close(v.file.handle);  // only read from: its close has nothing to report
     }
     dos_farfree(buffer);
     cur_set(row, col);

@@ -154,14 +154,15 @@ TEST_F(LaunchTest, ArjSwapsWhenMemoryIsShort) {
     use_traced(Def::arj);
     // Hold all but a little of the free conventional memory.
     uint16_t largest = 0, seg = 0;
-    dos_alloc(0xFFFF, seg, &largest);
+    // Always refused: asked for the size of the largest block only.
+    (void)dos_alloc(0xFFFF, seg, &largest);
     uint16_t keep = static_cast<uint16_t>(largest - (300000 / 16));
     ASSERT_EQ(dos_alloc(keep, seg), 0);
     set_context(Op::test);
     build_command("T:\\A.ARJ", nullptr, nullptr, nullptr, OP_CLASS_OTHER);
     run_extract(0);
     EXPECT_EQ(exec_type, "SWITCH");
-    dos_free(seg);
+    EXPECT_EQ(dos_free(seg), 0);
 }
 
 TEST_F(LaunchTest, NullCommandRunsNothing) {

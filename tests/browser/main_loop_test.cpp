@@ -238,7 +238,7 @@ TEST_F(BrowserTest, QuitKeysEndTheProgramExceptWhileRecording) {
         EXPECT_TRUE(alive);
         EXPECT_TRUE(e.exited);
         char cwd[68] = "";
-        dos_get_cwd(0, cwd);
+        EXPECT_EQ(dos_get_cwd(0, cwd), 0);
         EXPECT_STREQ(cwd, "OUT") << "Ctrl-X leaves the user in the extraction directory";
     }
 }
@@ -287,7 +287,7 @@ TEST_F(BrowserTest, HandlersRunWithTheirTopicAndCurrentMemberAndTheScreenComesBa
         after = row_text(6);
         after_topic = current_help_topic;
         char cwd[68] = "";
-        dos_get_cwd(0, cwd);
+        EXPECT_EQ(dos_get_cwd(0, cwd), 0);
         after_cwd = cwd;
     });
     run({"a.zip"}, k);

@@ -53,7 +53,7 @@ protected:
         int r = nest_enter(copy.c_str(), current_member ? current_member->name : "", "");
         if (r == 0) {
             ++refused;
-            dos_delete(copy.c_str());
+            EXPECT_EQ(dos_delete(copy.c_str()), 0);
         }
         return r;
     }

@@ -157,7 +157,7 @@ TEST_F(ExtractionDirTest, TypedDirectoryBecomesTheTargetWithItsBackslash) {
         shown = target();
         dir = extraction_dir;
         char c[68] = "";
-        dos_get_cwd(0, c);
+        EXPECT_EQ(dos_get_cwd(0, c), 0);
         cwd = c;
     });
     run({"a.zip"}, k);

@@ -319,7 +319,7 @@ TEST_F(DirTest, CtrlF5RemovesADirectoryTree) {
     EXPECT_TRUE(host_exists("RT/KEEP.TXT"));
     EXPECT_EQ(entry("TREE")->state, FILE_DELETED);
     char cwd[68] = "";
-    dos_get_cwd(0, cwd);
+    EXPECT_EQ(dos_get_cwd(0, cwd), 0);
     EXPECT_STREQ(cwd, "");   // the current directory is back at T:\ .
 }
 
@@ -849,7 +849,7 @@ TEST_F(DirTest, NoMemoryForTheScreenSave) {
     KeyScript keys;
     keys.then([&] { box = screen_text(1, 0, 80) + screen_text(2, 0, 80); }).key(KEY_ESC);
     EXPECT_EQ(run("T:\\NM\\*.*"), DIR_NOTHING);
-    dos_free(seg);
+    EXPECT_EQ(dos_free(seg), 0);
     EXPECT_NE(box.find("Insufficient Memory to"), std::string::npos);
     EXPECT_NE(box.find("perform requested operation"), std::string::npos);
     EXPECT_EQ(dir_depth, 0);
@@ -882,7 +882,7 @@ TEST_F(DirStoreTest, TheScreenGoesToTheStore) {
     keys.key(KEY_TAB).text("T:\\ST").key(KEY_ENTER).then([&] { second = screen_text(1, 44, 9); });
     keys.key(KEY_TAB).key(KEY_F7);
     EXPECT_EQ(run("T:\\*.*"), DIR_CREATE);
-    dos_free(seg);
+    EXPECT_EQ(dos_free(seg), 0);
     EXPECT_EQ(second, "T:\\ST\\*.*");
     EXPECT_EQ(snapshot(), before);
     screen_store_release();
@@ -911,7 +911,7 @@ TEST_F(DirTest, F5RunsTheProgramInItsDirectory) {
     std::getline(ran, line);
     EXPECT_EQ(line, "one two");
     char cwd[68] = "";
-    dos_get_cwd(0, cwd);
+    EXPECT_EQ(dos_get_cwd(0, cwd), 0);
     EXPECT_STREQ(cwd, "");
 }
 

@@ -447,7 +447,7 @@ TEST_F(RunProgramTest, DosShellRunsComspecAndAltF10StartsInTheExtractionDirector
     EXPECT_TRUE(exists("ex/SHELL.RAN"));
     EXPECT_FALSE(exists("home/SHELL.RAN"));
     char cwd[68] = "";
-    dos_get_cwd(0, cwd);
+    EXPECT_EQ(dos_get_cwd(0, cwd), 0);
     EXPECT_STREQ(cwd, "HOME");
     EXPECT_EQ(dos_shell(false), 0);
     EXPECT_TRUE(exists("home/SHELL.RAN"));

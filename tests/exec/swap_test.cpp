@@ -94,7 +94,7 @@ protected:
         fill(pc::linear(table_a, 0), pc::linear(static_cast<uint16_t>(table_a + kTableA), 0));
         fill(pc::linear(table_b, 0), pc::linear(static_cast<uint16_t>(table_b + kTableB), 0));
         dos_set_drive('T' - 'A');
-        dos_chdir("\\");
+        EXPECT_EQ(dos_chdir("\\"), 0);
         pc::clock_freeze(12, 34, 56, 78);
         swap_allow_xms(0);
         swap_allow_ems(0);
@@ -772,7 +772,7 @@ TEST_F(SwapTest, JobFileTableAndPspFieldsArePutBack) {
     // The first handle TRUX opens gives its PSP the job file table.
     uint16_t h = 0;
     ASSERT_EQ(dos_create("T:\\X", 0, h), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     ASSERT_EQ(pc::rd16(pc::linear(psp, 0x32)), 20);
     std::vector<uint8_t> before = snapshot();
     during = [&] {
@@ -807,12 +807,12 @@ TEST_F(SwapTest, DirectoryIsMadeCurrentAgainOnlyWhenAsked) {
         start();
         swap_restore_directory(restore);
         during = [] {
-            dos_chdir("T:\\SUB");
+            EXPECT_EQ(dos_chdir("T:\\SUB"), 0);
             dos_set_drive(2);
         };
         EXPECT_EQ(swap_run("T:\\", 0, "T:\\RC 1"), 0);
         char cwd[64] = {};
-        dos_get_cwd('T' - 'A' + 1, cwd);
+        EXPECT_EQ(dos_get_cwd('T' - 'A' + 1, cwd), 0);
         EXPECT_EQ(dos_get_drive(), restore ? 'T' - 'A' : 2);
         EXPECT_STREQ(cwd, restore ? "" : "SUB");
     }

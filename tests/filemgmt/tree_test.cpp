@@ -80,7 +80,7 @@ TEST_F(TreeTest, RemovesEverythingBelowAndTheTopItself) {
     put_file("KEEP.TXT", "k");
     put_file("TOP2/KEEP.TXT", "k");
     ASSERT_EQ(dos_set_attr("D:\\TOP\\RO.TXT", ATTR_READONLY), 0);
-    dos_set_attr("D:\\TOP\\SYS.BIN", ATTR_SYSTEM | ATTR_HIDDEN | ATTR_READONLY);
+    EXPECT_EQ(dos_set_attr("D:\\TOP\\SYS.BIN", ATTR_SYSTEM | ATTR_HIDDEN | ATTR_READONLY), 0);
     ASSERT_EQ(dos_set_attr("D:\\TOP\\A\\B\\C", ATTR_DIRECTORY | ATTR_READONLY), 0);
 
     EXPECT_EQ(remove_tree("d:\\top", 0), 0);
@@ -90,7 +90,7 @@ TEST_F(TreeTest, RemovesEverythingBelowAndTheTopItself) {
     // The current directory is the parent of the removed top.
     EXPECT_EQ(dos_get_drive(), 3);
     char cwd[80] = {};
-    dos_get_cwd(0, cwd);
+    EXPECT_EQ(dos_get_cwd(0, cwd), 0);
     EXPECT_STREQ(cwd, "");
 }
 

@@ -219,7 +219,7 @@ TEST_F(CommandTest, RuntimeCallsAndTheirErrors) {
     ASSERT_EQ(dos_alloc(static_cast<uint16_t>(dos_largest_free() - 0x0200), seg), 0);
     EXPECT_EQ(rt_spawn("RC", "1"), -1);
     EXPECT_EQ(rt_errno(), ENOMEM);
-    dos_free(seg);
+    EXPECT_EQ(dos_free(seg), 0);
     rt_putenv("COMSPEC=D:\\NONE\\COMMAND.COM");
     EXPECT_EQ(rt_system(nullptr), 0);
     EXPECT_EQ(rt_system("RC 1"), -1);

@@ -58,7 +58,7 @@ TEST_F(DosConsoleTest, OutputGoesToTheTerminalUntilTheScreenIsUsed) {
     r.dx = 0;
     int21(r);
     uint16_t done = 0;
-    dos_write(1, "?", 1, done);
+    EXPECT_EQ(dos_write(1, "?", 1, done), 0);
     EXPECT_EQ(cell(24, 1), '!');
     EXPECT_EQ(cell(24, 2), '?');
     EXPECT_EQ(pc::headless()->console_output, "Abc\r\n");
@@ -77,7 +77,7 @@ TEST_F(DosConsoleTest, AHookOnInt29SeesEveryCharacter) {
     dos_putc('1');
     dos_puts("23");
     uint16_t done = 0;
-    dos_write(2, "4", 1, done);   // standard error is the console too
+    EXPECT_EQ(dos_write(2, "4", 1, done), 0);   // standard error is the console too
     EXPECT_EQ(seen, "1234");
     EXPECT_EQ(pc::headless()->console_output, "");
 }

@@ -230,7 +230,9 @@ TEST_F(CriticalErrorTest, TheHandlersAnswerDecides) {
         on_call = c.map_on_call ? std::function<void()>([this] { pc::map_drive('Q', host("later")); }) : nullptr;
         EXPECT_EQ(dos_open("Q:\\F.TXT", OPEN_READ, h), c.result) << int(c.answer);
         EXPECT_EQ(calls.size(), c.calls) << int(c.answer);
-        if (c.result == 0) dos_close(h);
+        if (c.result == 0) {
+            EXPECT_EQ(dos_close(h), 0);
+        }
     }
 }
 

@@ -113,7 +113,7 @@ TEST_F(DosEntriesTest, ReadOnlyIsTheWritePermission) {
     EXPECT_EQ(attr, ATTR_ARCHIVE);
     ASSERT_EQ(dos_set_attr("D:\\F.TXT", ATTR_READONLY | ATTR_HIDDEN | ATTR_ARCHIVE), 0);
     EXPECT_EQ(mode_of("F.TXT") & 0222, 0u);
-    dos_get_attr("D:\\F.TXT", attr);
+    EXPECT_EQ(dos_get_attr("D:\\F.TXT", attr), 0);
     EXPECT_EQ(attr, ATTR_READONLY | ATTR_ARCHIVE);   // hidden comes from the name only
     uint16_t h = 0;
     EXPECT_EQ(dos_open("D:\\F.TXT", OPEN_WRITE, h), DOSERR_ACCESS_DENIED);
@@ -122,7 +122,7 @@ TEST_F(DosEntriesTest, ReadOnlyIsTheWritePermission) {
     EXPECT_EQ(dos_delete("D:\\F.TXT"), 0);
 
     EXPECT_EQ(dos_set_attr("D:\\DIR", ATTR_DIRECTORY), 0);
-    dos_get_attr("D:\\DIR", attr);
+    EXPECT_EQ(dos_get_attr("D:\\DIR", attr), 0);
     EXPECT_EQ(attr, ATTR_DIRECTORY);
     put_file("G.TXT", "");
     EXPECT_EQ(dos_set_attr("D:\\G.TXT", ATTR_DIRECTORY), DOSERR_ACCESS_DENIED);
@@ -193,23 +193,33 @@ TEST_F(DosEntriesTest, HostilePathsStayInsideTheDrive) {
     for (const auto& p : paths) {
         SCOPED_TRACE(p);
         const char* c = p.c_str();
-        if (dos_open(c, OPEN_READWRITE, h) == 0) dos_close(h);
-        if (dos_create(c, 0, h) == 0) dos_close(h);
-        if (dos_create_new(c, 0, h) == 0) dos_close(h);
-        dos_mkdir(c);
-        dos_get_attr(c, attr);
-        dos_set_attr(c, ATTR_ARCHIVE);
-        dos_rename(c, "D:\\MOVED");
-        dos_rename("D:\\X", c);
-        dos_rename(c, "D:\\X");
+        if (dos_open(c, OPEN_READWRITE, h) == 0) {
+            EXPECT_EQ(dos_close(h), 0);
+        }
+        if (dos_create(c, 0, h) == 0) {
+            EXPECT_EQ(dos_close(h), 0);
+        }
+        if (dos_create_new(c, 0, h) == 0) {
+            EXPECT_EQ(dos_close(h), 0);
+        }
+        // What each call answers does not matter: only that none reaches
+        // outside the tree.
+        (void)dos_mkdir(c);
+        (void)dos_get_attr(c, attr);
+        (void)dos_set_attr(c, ATTR_ARCHIVE);
+        (void)dos_rename(c, "D:\\MOVED");
+        (void)dos_rename("D:\\X", c);
+        (void)dos_rename(c, "D:\\X");
         for (uint16_t e = dos_find_first(c, 0x37); e == 0; e = dos_find_next()) {
         }
-        dos_truename(c, out);
+        (void)dos_truename(c, out);
         std::string hp = pc::host_path_of(c);
         EXPECT_TRUE(hp.empty() || hp == "/dev/null" || hp.compare(0, tree.size(), tree) == 0) << hp;
-        if (dos_chdir(c) == 0) dos_chdir("D:\\");
-        dos_delete(c);
-        dos_rmdir(c);
+        if (dos_chdir(c) == 0) {
+            EXPECT_EQ(dos_chdir("D:\\"), 0);
+        }
+        (void)dos_delete(c);
+        (void)dos_rmdir(c);
     }
     EXPECT_EQ(pc::dos_path_of_host(host("outside/KEEP.TXT")), "");   // no drive holds it now
     pc::map_drive('E', scratch);

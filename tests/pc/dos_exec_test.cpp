@@ -89,7 +89,7 @@ TEST_F(DosExecTest, TooLittleMemoryFailsWithError8) {
     EXPECT_EQ(dos_get_return_code(), 1);
     EXPECT_EQ(terminates, std::vector<int>{1});
     EXPECT_NE(console().find("Program too big to fit in memory"), std::string::npos);
-    dos_free(seg);
+    EXPECT_EQ(dos_free(seg), 0);
     terminates.clear();
     EXPECT_EQ(dos_exec("D:\\COMMAND.COM", block(" /c RC 1", env)), 0);
     EXPECT_EQ(terminates, (std::vector<int>{1, 1}));

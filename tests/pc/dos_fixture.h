@@ -64,7 +64,7 @@ protected:
         char buf[512];
         uint16_t got = 0;
         while (dos_read(h, buf, sizeof buf, got) == 0 && got > 0) s.append(buf, got);
-        dos_close(h);
+        EXPECT_EQ(dos_close(h), 0);
         return s;
     }
 

@@ -77,7 +77,7 @@ TEST_F(DosHandlesTest, CreateTruncatesAndCreateNewRefusesAnExistingFile) {
     uint16_t h = 0;
     ASSERT_EQ(dos_create("D:\\OLD.TXT", 0, h), 0);
     EXPECT_EQ(write(h, "new"), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(read_all("D:\\OLD.TXT"), "new");
     EXPECT_EQ(dos_create_new("D:\\OLD.TXT", 0, h), DOSERR_FILE_EXISTS);
     EXPECT_EQ(dos_create("D:\\RO.TXT", 0, h), DOSERR_ACCESS_DENIED);
@@ -88,7 +88,7 @@ TEST_F(DosHandlesTest, CreateTruncatesAndCreateNewRefusesAnExistingFile) {
     // A file created read-only is still written through its handle.
     ASSERT_EQ(dos_create_new("D:\\NEW.TXT", ATTR_READONLY, h), 0);
     EXPECT_EQ(write(h, "data"), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     uint8_t attr = 0;
     ASSERT_EQ(dos_get_attr("D:\\NEW.TXT", attr), 0);
     EXPECT_EQ(attr, ATTR_READONLY | ATTR_ARCHIVE);
@@ -126,7 +126,7 @@ TEST_F(DosHandlesTest, SeeksAndTheWriteOfNothing) {
     EXPECT_EQ(seek(h, 0, SEEK_FROM_END), 5u);
     seek(h, 8, SEEK_FROM_START);
     EXPECT_EQ(write(h, ""), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(read_all("D:\\S.BIN"), std::string("01234\0\0\0", 8));
 }
 
@@ -154,7 +154,7 @@ TEST_F(DosHandlesTest, SmallReadsAnywhereMatchTheFile) {
         seek(h, static_cast<int32_t>(at), SEEK_FROM_START);
         EXPECT_EQ(read(h, 22), data.substr(at, 22)) << at;
     }
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
 }
 
 TEST_F(DosHandlesTest, AHandleSeesWhatAnotherWrote) {
@@ -166,8 +166,8 @@ TEST_F(DosHandlesTest, AHandleSeesWhatAnotherWrote) {
     EXPECT_EQ(write(w, "BB"), 0);
     seek(r, 0, SEEK_FROM_START);
     EXPECT_EQ(read(r, 10), "aaBBaaaaaa");
-    dos_close(r);
-    dos_close(w);
+    EXPECT_EQ(dos_close(r), 0);
+    EXPECT_EQ(dos_close(w), 0);
 }
 
 TEST_F(DosHandlesTest, DupSharesThePositionAndDup2ReplacesTheTarget) {
@@ -188,8 +188,8 @@ TEST_F(DosHandlesTest, DupSharesThePositionAndDup2ReplacesTheTarget) {
     EXPECT_EQ(read(e, 3), "abc");
     EXPECT_EQ(dos_dup2(b, 200), DOSERR_INVALID_HANDLE);
     EXPECT_EQ(dos_dup(77, b), DOSERR_INVALID_HANDLE);
-    dos_close(b);
-    dos_close(e);
+    EXPECT_EQ(dos_close(b), 0);
+    EXPECT_EQ(dos_close(e), 0);
 }
 
 TEST_F(DosHandlesTest, TwentyHandlesAtMost) {
@@ -218,7 +218,7 @@ TEST_F(DosHandlesTest, Devices) {
         EXPECT_EQ(done, 0);
         ASSERT_EQ(dos_device_info(h, info), 0);
         EXPECT_EQ(info, 0x8084);
-        dos_close(h);
+        EXPECT_EQ(dos_close(h), 0);
     }
     EXPECT_EQ(dos_open("D:\\NODIR\\NUL", OPEN_READ, h), DOSERR_PATH_NOT_FOUND);
     EXPECT_FALSE(host_exists("SUB/nul.txt"));
@@ -231,7 +231,7 @@ TEST_F(DosHandlesTest, Devices) {
     EXPECT_EQ(dos_write(1, "to screen", 9, done), 0);
     ASSERT_EQ(dos_create("D:\\CON", 0, h), 0);
     EXPECT_EQ(dos_write(h, "!", 1, done), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(pc::headless()->console_output, "to screen!");
 
     put_file("FILE.TXT", "");
@@ -239,9 +239,9 @@ TEST_F(DosHandlesTest, Devices) {
     ASSERT_EQ(dos_device_info(h, info), 0);
     EXPECT_EQ(info, 0x40 | 3);   // drive D, not written yet
     write(h, "x");
-    dos_device_info(h, info);
+    EXPECT_EQ(dos_device_info(h, info), 0);
     EXPECT_EQ(info, 3);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
 }
 
 TEST_F(DosHandlesTest, FileTimeSetStaysThroughLaterWrites) {
@@ -250,13 +250,13 @@ TEST_F(DosHandlesTest, FileTimeSetStaysThroughLaterWrites) {
     const uint16_t date = ((1993 - 1980) << 9) | (3 << 5) | 9, time = (8 << 11) | (30 << 5) | 10;
     ASSERT_EQ(dos_set_file_time(h, time, date), 0);
     EXPECT_EQ(write(h, "later"), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     h = open("D:\\T.TXT", OPEN_READ);
     uint16_t t = 0, d = 0;
     ASSERT_EQ(dos_get_file_time(h, t, d), 0);
     EXPECT_EQ(d, date);
     EXPECT_EQ(t, time);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
 }
 
 TEST_F(DosHandlesTest, AHostFifoIsNotOpened) {

@@ -151,10 +151,10 @@ TEST_F(DosNamesTest, ChangesMadeBehindOurBackAreSeen) {
 TEST_F(DosNamesTest, CreatingByADosNameMakesThatHostName) {
     uint16_t h = 0;
     ASSERT_EQ(dos_create("D:\\New File.Txt", 0, h), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     ASSERT_EQ(dos_mkdir("D:\\Sub Dir"), 0);
     ASSERT_EQ(dos_create("D:\\SUBDIR~1\\inner.c", 0, h), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     EXPECT_TRUE(host_exists("New File.Txt"));
     EXPECT_TRUE(host_exists("Sub Dir/inner.c"));
     EXPECT_EQ(names("D:\\*.*", ATTR_DIRECTORY), (std::vector<std::string>{"NEWFIL~1.TXT", "SUBDIR~1"}));

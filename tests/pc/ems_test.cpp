@@ -54,7 +54,7 @@ TEST_F(EmsTest, ManagerIsFoundByItsDeviceName) {
     EXPECT_EQ(dos_close(h), 0);
     // Device names open in any directory, with any extension.
     ASSERT_EQ(dos_open("C:\\DEV\\emmxxxx0.sys", OPEN_READ, h), 0);
-    dos_close(h);
+    EXPECT_EQ(dos_close(h), 0);
     EXPECT_EQ(dos_ioctl_output_status(h, status), DOSERR_INVALID_HANDLE);
 }
 

@@ -104,7 +104,7 @@ protected:
     }
     std::string cwd() {
         char d[68] = "";
-        dos_get_cwd(0, d);
+        EXPECT_EQ(dos_get_cwd(0, d), 0);
         return std::string(1, static_cast<char>('A' + dos_get_drive())) + ":\\" + d;
     }
     bool host_exists(const std::string& rel) { return fs::exists(scratch + "/" + rel); }

@@ -26,8 +26,8 @@ std::string dos_file(const std::string& path) {
     if (dos_open(path.c_str(), OPEN_READ, h) != 0) return "(cannot open)";
     char buf[2048];
     uint16_t done = 0;
-    dos_read(h, buf, sizeof buf, done);
-    dos_close(h);
+    EXPECT_EQ(dos_read(h, buf, sizeof buf, done), 0);
+    EXPECT_EQ(dos_close(h), 0);
     return std::string(buf, done);
 }
 

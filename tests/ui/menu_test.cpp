@@ -469,7 +469,7 @@ TEST_F(MenuTest, NoMemoryForTheDropDownSave) {
     typing.then([] { EXPECT_NE(screen_text(1, 0, 80).find("Insufficient Memory to"), std::string::npos); });
     typing.key(KEY_ENTER);
     EXPECT_TRUE(run(archive_menu_bar(), typing).is_null());
-    dos_free(seg);
+    EXPECT_EQ(dos_free(seg), 0);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ protected:
     }
     static std::string cwd_of(char drive) {
         char out[80] = {};
-        dos_get_cwd(static_cast<uint8_t>(drive - 'A' + 1), out);
+        EXPECT_EQ(dos_get_cwd(static_cast<uint8_t>(drive - 'A' + 1), out), 0);
         return out;
     }
 };

@@ -544,7 +544,7 @@ TEST_F(ViewTest, FailuresToStartAreReturned) {
     uint16_t seg = 0;
     ASSERT_EQ(dos_alloc(dos_largest_free(), seg), 0);
     EXPECT_EQ(view_file("T:\\A.TXT", kText, kHigh, 22, 0, 0, nullptr, nullptr), VIEW_NO_MEMORY);
-    dos_free(seg);
+    EXPECT_EQ(dos_free(seg), 0);
     // The buffer is given back: views one after the other do not run out.
     uint16_t before_free = dos_largest_free();
     KeyScript k;

@@ -66,7 +66,7 @@ uint16_t child_begin(const std::vector<std::string>& env, const std::string& pro
     uint16_t env_seg = 0, psp = 0;
     if (dos_alloc(static_cast<uint16_t>((bytes + 15) / 16), env_seg)) return DOSERR_INSUFFICIENT_MEMORY;
     if (dos_alloc(paras, psp)) {
-        dos_free(env_seg);
+        (void)dos_free(env_seg);  // the block was allocated just above
         return DOSERR_INSUFFICIENT_MEMORY;
     }
     mcb_at(static_cast<uint16_t>(env_seg - 1))->owner = psp;

@@ -43,7 +43,7 @@ static_assert(offsetof(ExecParamBlock, tail) == 2 && offsetof(ExecParamBlock, fc
 // INT 21h 4B00h. Returns 0 when the program ran (whatever its return
 // code), else a DOS error: 2 no such file, 3 no such directory, 5 not
 // executable, 8 not enough memory, 10 bad environment, 11 not a program.
-uint16_t dos_exec(const char* program, FarPtr param_block);
+[[nodiscard]] uint16_t dos_exec(const char* program, FarPtr param_block);
 // INT 21h 4Dh: AL = return code of the last program EXEC ran, AH = how it
 // ended (0 normally, 1 by a signal such as Ctrl-C).
 uint16_t dos_get_return_code();

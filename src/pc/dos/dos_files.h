@@ -13,7 +13,8 @@
 // "drive not ready").
 //
 // Every service returns 0 on success or a DOS error code (DosError); the
-// code is also kept as the extended error (INT 21h 59h).
+// code is also kept as the extended error (INT 21h 59h). The results are
+// [[nodiscard]]: a caller that goes on without looking says why.
 #pragma once
 
 #include <cstdint>
@@ -59,12 +60,12 @@ struct DosFindData {
 static_assert(sizeof(DosFindData) == 43);
 
 // Drives and directories.
-uint8_t dos_get_drive();                          // 19h: 0 = A
-uint8_t dos_set_drive(uint8_t drive);             // 0Eh: returns the number of drives (LASTDRIVE)
-uint16_t dos_get_cwd(uint8_t drive, char* out64); // 47h: drive 0 = default, 1 = A; no drive, no leading "\"
-uint16_t dos_chdir(const char* path);             // 3Bh
-uint16_t dos_mkdir(const char* path);             // 39h
-uint16_t dos_rmdir(const char* path);             // 3Ah
+uint8_t dos_get_drive();                                        // 19h: 0 = A
+uint8_t dos_set_drive(uint8_t drive);                           // 0Eh: returns the number of drives (LASTDRIVE)
+[[nodiscard]] uint16_t dos_get_cwd(uint8_t drive, char* out64); // 47h: drive 0 = default, 1 = A; no drive, no leading "\"
+[[nodiscard]] uint16_t dos_chdir(const char* path);             // 3Bh
+[[nodiscard]] uint16_t dos_mkdir(const char* path);             // 39h
+[[nodiscard]] uint16_t dos_rmdir(const char* path);             // 3Ah
 // 36h: free space. Returns 0xFFFF in sectors_per_cluster for an invalid drive
 // (as DOS does); the figures are clamped to what 16-bit fields can hold.
 void dos_free_space(uint8_t drive, uint16_t& sectors_per_cluster, uint16_t& free_clusters,
@@ -79,35 +80,35 @@ bool dos_disk_space(uint8_t drive, DosDiskSpace& out);
 void dos_disk_reset();
 
 // Handles.
-uint16_t dos_create(const char* path, uint8_t attr, uint16_t& handle);      // 3Ch
-uint16_t dos_create_new(const char* path, uint8_t attr, uint16_t& handle);  // 5Bh
-uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);        // 3Dh
-uint16_t dos_close(uint16_t handle);                                         // 3Eh
-uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);         // 3Fh
-uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done);  // 40h; count 0 truncates
+[[nodiscard]] uint16_t dos_create(const char* path, uint8_t attr, uint16_t& handle);                   // 3Ch
+[[nodiscard]] uint16_t dos_create_new(const char* path, uint8_t attr, uint16_t& handle);               // 5Bh
+[[nodiscard]] uint16_t dos_open(const char* path, uint8_t mode, uint16_t& handle);                     // 3Dh
+[[nodiscard]] uint16_t dos_close(uint16_t handle);                                                     // 3Eh
+[[nodiscard]] uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count, uint16_t& done);        // 3Fh
+[[nodiscard]] uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t& done); // 40h; count 0 truncates
 // 42h: a position before the start (or past 4 GB) is refused with error 25
 // (seek error) and the position stays where it was.
-uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& position);
-uint16_t dos_dup(uint16_t handle, uint16_t& new_handle);                     // 45h
-uint16_t dos_dup2(uint16_t handle, uint16_t target);                         // 46h
-uint16_t dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date); // 5700h
-uint16_t dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);   // 5701h
+[[nodiscard]] uint16_t dos_seek(uint16_t handle, int32_t offset, uint8_t whence, uint32_t& position);
+[[nodiscard]] uint16_t dos_dup(uint16_t handle, uint16_t& new_handle);                     // 45h
+[[nodiscard]] uint16_t dos_dup2(uint16_t handle, uint16_t target);                         // 46h
+[[nodiscard]] uint16_t dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date); // 5700h
+[[nodiscard]] uint16_t dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date);   // 5701h
 // 4400h: device information word (bit 7 set for a character device).
-uint16_t dos_device_info(uint16_t handle, uint16_t& info);
+[[nodiscard]] uint16_t dos_device_info(uint16_t handle, uint16_t& info);
 
 // Names.
-uint16_t dos_delete(const char* path);                       // 41h
-uint16_t dos_rename(const char* from, const char* to);       // 56h
-uint16_t dos_get_attr(const char* path, uint8_t& attr);      // 4300h
-uint16_t dos_set_attr(const char* path, uint8_t attr);       // 4301h
+[[nodiscard]] uint16_t dos_delete(const char* path);                  // 41h
+[[nodiscard]] uint16_t dos_rename(const char* from, const char* to);  // 56h
+[[nodiscard]] uint16_t dos_get_attr(const char* path, uint8_t& attr); // 4300h
+[[nodiscard]] uint16_t dos_set_attr(const char* path, uint8_t attr);  // 4301h
 // 60h: the canonical full DOS path of `path` (upper case, drive, "\"s).
-uint16_t dos_truename(const char* path, char* out128);
+[[nodiscard]] uint16_t dos_truename(const char* path, char* out128);
 
 // Searching, through the disk transfer address.
-FarPtr dos_get_dta();                                        // 2Fh
-void dos_set_dta(FarPtr dta);                                // 1Ah
-uint16_t dos_find_first(const char* spec, uint8_t attr);     // 4Eh
-uint16_t dos_find_next();                                    // 4Fh
+FarPtr dos_get_dta();                                                  // 2Fh
+void dos_set_dta(FarPtr dta);                                          // 1Ah
+[[nodiscard]] uint16_t dos_find_first(const char* spec, uint8_t attr); // 4Eh
+[[nodiscard]] uint16_t dos_find_next();                                // 4Fh
 
 // 59h: the last error code.
 uint16_t dos_extended_error();

@@ -108,7 +108,7 @@ void dos_kernel_init() {
     // DOS gives a loaded program its handle table in its PSP (the pointer
     // at 34h that a resident program copies); make TRUX's now.
     uint16_t info = 0;
-    dos_device_info(0, info);
+    (void)dos_device_info(0, info);  // asked for the handle table it makes; the answer is not needed
     driver_devices_reset();
     xms_init();
     ems_init();

@@ -132,7 +132,7 @@ uint16_t dos_resize(uint16_t segment, uint16_t paras, uint16_t* largest) {
 uint16_t dos_largest_free() {
     uint16_t seg = 0;
     uint16_t largest = 0;
-    dos_alloc(0xFFFF, seg, &largest);
+    (void)dos_alloc(0xFFFF, seg, &largest);  // always refused: asked for the size of the largest block only
     return largest;
 }
 
@@ -154,7 +154,7 @@ FarPtr dos_farcalloc(uint32_t bytes) {
 }
 
 void dos_farfree(FarPtr p) {
-    if (!p.is_null()) dos_free(p.seg);
+    if (!p.is_null()) (void)dos_free(p.seg);  // farfree has no result, as the run-time library's has none
 }
 
 uint32_t dos_coreleft() { return static_cast<uint32_t>(dos_largest_free()) * 16u; }

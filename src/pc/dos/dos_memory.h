@@ -53,12 +53,12 @@ enum DosError : uint16_t {
 // INT 21h 48h: allocate `paras` paragraphs for the current process.
 // Returns 0 and the segment of the data, or an error and (for error 8) the
 // size of the largest free block in `largest`.
-uint16_t dos_alloc(uint16_t paras, uint16_t& segment, uint16_t* largest = nullptr);
+[[nodiscard]] uint16_t dos_alloc(uint16_t paras, uint16_t& segment, uint16_t* largest = nullptr);
 // INT 21h 49h: free the block whose data starts at `segment`.
-uint16_t dos_free(uint16_t segment);
+[[nodiscard]] uint16_t dos_free(uint16_t segment);
 // INT 21h 4Ah: resize the block at `segment`; on error 8 `largest` gets the
 // most it could grow to.
-uint16_t dos_resize(uint16_t segment, uint16_t paras, uint16_t* largest = nullptr);
+[[nodiscard]] uint16_t dos_resize(uint16_t segment, uint16_t paras, uint16_t* largest = nullptr);
 // Largest free block in paragraphs (what 48h with FFFFh answers).
 uint16_t dos_largest_free();
 // INT 21h 62h / 51h: the current PSP; 50h sets it.
@@ -67,8 +67,8 @@ void dos_set_psp(uint16_t psp);
 
 // Byte-sized helpers for the run-time library's far heap: blocks of bytes
 // rounded up to paragraphs. Null on failure.
-FarPtr dos_farmalloc(uint32_t bytes);
-FarPtr dos_farcalloc(uint32_t bytes);
+[[nodiscard]] FarPtr dos_farmalloc(uint32_t bytes);
+[[nodiscard]] FarPtr dos_farcalloc(uint32_t bytes);
 void dos_farfree(FarPtr p);
 // What the run-time library reports as free memory: the largest free block
 // in bytes.
