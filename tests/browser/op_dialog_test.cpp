@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "browser/archiver_launch.h"
 #include "browser/browser_fixture.h"
+#include "browser/command_builder.h"
 #include "browser/key_table.h"
+#include "browser/operation_context.h"
+#include "browser/real_archivers_fixture.h"
+#include "config/archivers.h"
 #include "config/config_block.h"
 #include "config/startup_state.h"
 #include "ui/strings.h"
@@ -242,6 +247,54 @@ TEST_F(ExtractionDirTest, AltPInTheDirectoryBrowserSetsTheSameDirectory) {
     k.key(KEY_ALT_P).text("t:\\out").key(KEY_ENTER).then([&] { dir = extraction_dir; });
     run({"*.zip"}, k);
     EXPECT_EQ(dir, "T:\\OUT\\");
+}
+
+}  // namespace
+
+// ---- "*" with a real extraction -----------------------------------------------------------------
+
+namespace {
+
+// 'I' stands for the extraction of the highlighted member into the
+// extraction directory, built and run as the extract operation builds it.
+int extract_highlighted() {
+    op_context_reset();
+    op_set_command(CurrentArchiver.extract_cmd);
+    std::string dir = current_member && !current_member->dir_name.is_null() ? current_member->dir_name.str() : "";
+    build_command(archive_path, extraction_dir, current_member->name, dir.empty() ? nullptr : dir.c_str(),
+                  OP_CLASS_EXTRACT);
+    run_extract(0);
+    return 1;
+}
+
+class StarExtractionTest : public RealArchiverTest {
+protected:
+    void SetUp() override {
+        RealArchiverTest::SetUp();
+        saved = key_table_find('I')->handler;
+        key_table_set_handler('I', extract_highlighted);
+    }
+    void TearDown() override {
+        key_table_set_handler('I', saved);
+        RealArchiverTest::TearDown();
+    }
+    KeyHandler saved = nullptr;
+};
+
+TEST_F(StarExtractionTest, ArchiveOpenedLaterExtractsIntoItsOwnDirectory) {
+    fs::create_directories(scratch + "/made");
+    fs::create_directories(scratch + "/other");
+    put_file("made/first.txt", "first\n");
+    put_file("made/second.txt", "second\n");
+    shell(scratch + "/made", "zip -q ../here/a.zip first.txt && zip -q ../other/b.zip second.txt");
+    KeyScript k;
+    k.key(KEY_ALT_P).text("*").key(KEY_ENTER);
+    k.key(KEY_F2).text(dos("other") + "\\b.zip").key(KEY_ENTER);
+    k.text("i").then([] {});
+    RunEnd e = run({"a.zip"}, k);
+    EXPECT_TRUE(e.script_done);
+    EXPECT_EQ(read_host(scratch + "/other/second.txt"), "second\n");
+    EXPECT_FALSE(fs::exists(scratch + "/here/second.txt"));
 }
 
 }  // namespace
