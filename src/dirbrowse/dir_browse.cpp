@@ -173,6 +173,8 @@ int reread(DirView& v, bool from_top) {
     if (from_top) v.top_index = 0;
     v.top_index = std::clamp(v.top_index, 0, v.count - 1);
     v.current = v.top_index;
+    // Other entries: the letter search starts from the top again.
+    v.search_char = v.search_next = 0;
     dir_refresh_free = true;
     return 0;
 }
@@ -542,8 +544,13 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
         input_context.on_plain = input_context.on_ctrl = input_context.on_alt = input_context.on_shift = nullptr;
     }
 
-    // The panel, the depth, the directory.
+    // The panel, the depth, the directory; back in the directory it was
+    // left in, the main list knows again how it got there.
     v.depth = ++dir_depth;
+    if (v.depth == 1 && (mode == DIR_SHOW || mode == DIR_READ) && std::strcmp(dir_remembered.dir, v.parts.dir) == 0) {
+        v.stack_count = std::clamp(dir_remembered.stack_count, 0, kDirStackSize);
+        std::copy(dir_remembered.stack, dir_remembered.stack + v.stack_count, v.stack);
+    }
     dir_layout(v);
     dir_panel_drive = listed_drive(v);
     int result = 0;
@@ -625,6 +632,9 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
     if ((mode == DIR_SHOW || mode == DIR_READ) && v.depth == 1) {
         dir_remembered.top = v.top_index;
         dir_remembered.current = v.current;
+        copy_text(dir_remembered.dir, sizeof dir_remembered.dir, v.parts.dir);
+        dir_remembered.stack_count = v.stack_count;
+        std::copy(v.stack, v.stack + v.stack_count, dir_remembered.stack);
     }
     if (in_store) {
         screen_store_restore(store_area);

@@ -61,11 +61,18 @@ extern int dir_depth;
 extern bool volume_labels_on;      // volume-label processing ("$" on the top border)
 extern bool dir_zoomed;            // the main list spans the full width
 extern bool descriptions_shown;    // descriptions in the environment panel
+// How many directories deep Enter remembers where the highlight stood.
+constexpr int kDirStackSize = 9;
 // Where the main list stood when it was last left (0-based top index and
-// highlighted entry); mode 0 starts there.
+// highlighted entry; mode 0 starts there), and the positions in the
+// directories walked into on the way to `dir`, so that Esc still lands on
+// the directory just left when the list comes back from an archive.
 struct DirPosition {
     int top = 0;
     int current = 0;
+    char dir[kDirSpecSize] = "";
+    int stack[kDirStackSize] = {};
+    int stack_count = 0;
 };
 extern DirPosition dir_remembered;
 // The last text of the second-window prompt (Tab).

@@ -24,8 +24,6 @@ void dir_split_spec(const char* spec, DirSpec& out);
 // dir + name + ext into `out` (kDirSpecSize bytes, cut to fit).
 void dir_join_spec(const DirSpec& parts, char* out);
 
-constexpr int kDirStackSize = 9;
-
 struct DirView {
     FileTable* table = nullptr;
     int mode = 0;

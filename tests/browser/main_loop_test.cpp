@@ -217,6 +217,28 @@ TEST_F(BrowserTest, FailedReadInTheDirectoryBrowserGoesBackToTheList) {
     EXPECT_EQ(back_attr, cfg().selection_colour & 0xFF);
 }
 
+TEST_F(BrowserTest, EscAfterAnArchiveClimbsTheDirectoriesWalkedInto) {
+    rt_putenv(("TRUXWORK=" + dos("work")).c_str());
+    std::memcpy(config.startup_spec, "$.$", 4);
+    // HERE: .., AAA, SUB; SUB: .., DEEP; DEEP: .., A.ZIP.
+    std::filesystem::create_directories(scratch + "/here/AAA");
+    put_file(here("SUB/DEEP/a.zip"), numbered_zip(2));
+    auto highlighted = [] {
+        for (int r = 2; r < 22; ++r)
+            if (screen_attr(r, 2) == (cfg().selection_colour & 0xFF)) return screen_text(r, 1, 8);
+        return std::string();
+    };
+    KeyScript k;
+    std::string opened;
+    std::vector<std::string> seen;
+    k.key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER).key(KEY_DOWN).key(KEY_ENTER).key(KEY_DOWN).key(KEY_ENTER);
+    k.then([&] { opened = archive_path; }).key(KEY_ESC);
+    for (int i = 0; i < 3; ++i) k.then([&] { seen.push_back(highlighted()); }).key(KEY_ESC);
+    run({}, k);
+    EXPECT_EQ(opened, "T:\\HERE\\SUB\\DEEP\\A.ZIP");
+    EXPECT_EQ(seen, (std::vector<std::string>{" A      ", " <DEEP> ", " <SUB>  "}));
+}
+
 // ---- Keys of the loop ------------------------------------------------------------------
 
 TEST_F(BrowserTest, QuitKeysEndTheProgramExceptWhileRecording) {

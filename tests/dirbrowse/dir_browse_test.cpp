@@ -125,6 +125,20 @@ TEST_F(DirTest, LetterSearchFindsFilesOrAnyEntry) {
     }
 }
 
+TEST_F(DirTest, LetterSearchStartsOverInANewDirectory) {
+    // LN: .., SUB, Z.TXT; SUB: .., SA, SB.
+    mkdir("LN/SUB/SA");
+    mkdir("LN/SUB/SB");
+    put_file("LN/Z.TXT", "x");
+    std::string first, inside;
+    KeyScript keys;
+    keys.text("S").then([&] { first = current(); }).key(KEY_ENTER).text("S").then([&] { inside = current(); });
+    keys.key(KEY_F7);
+    run("T:\\LN\\*.*");
+    EXPECT_EQ(first, "SUB");
+    EXPECT_EQ(inside, "SA") << "the first match of the new list, not the one after SUB's index";
+}
+
 // ---- Walking the tree -----------------------------------------------------------------------
 
 TEST_F(DirTest, EscReturnsToEachDirectoryEntered) {
@@ -145,6 +159,40 @@ TEST_F(DirTest, EscReturnsToEachDirectoryEntered) {
                                                "T:\\W\\BBB\\*.* X2", "T:\\W\\*.* BBB"}));
     // The caller's specification follows the list.
     EXPECT_STREQ(spec_, "T:\\W\\*.*");
+}
+
+TEST_F(DirTest, BackFromAnArchiveEscStillLandsOnEachDirectoryLeft) {
+    // W2: .., AAA, BBB; BBB: .., X1, X2; X2: .., A.ZIP.
+    for (const char* d : {"W2/AAA", "W2/BBB/X1", "W2/BBB/X2"}) mkdir(d);
+    put_file("W2/BBB/X2/A.ZIP", "x");
+    KeyScript walk;
+    walk.key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER).key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER);
+    walk.key(KEY_DOWN).key(KEY_ENTER);
+    ASSERT_EQ(run("T:\\W2\\*.*"), DIR_CHOSEN);
+    EXPECT_STREQ(dir_chosen_file, "T:\\W2\\BBB\\X2\\A.ZIP");
+    // The archive browser comes back to the list as it was (mode 0), and
+    // once more after reading it again (mode 1, the same directory).
+    for (int mode : {DIR_SHOW, DIR_READ}) {
+        SCOPED_TRACE(mode);
+        std::vector<std::string> seen;
+        auto note = [&] { seen.push_back(border_spec() + " " + current()); };
+        KeyScript keys;
+        keys.then(note).key(KEY_ESC).then(note).key(KEY_ESC).then(note).key(KEY_F7);
+        EXPECT_EQ(run(spec_, mode), DIR_CREATE);
+        EXPECT_EQ(seen, (std::vector<std::string>{std::string("T:\\W2\\BBB\\X2\\*.* ") +
+                                                       (mode == DIR_SHOW ? "A.ZIP" : ".."),
+                                                   "T:\\W2\\BBB\\*.* X2", "T:\\W2\\*.* BBB"}));
+        // Walk back in for the next round.
+        KeyScript again;
+        again.key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER).key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER).key(KEY_DOWN).key(KEY_ENTER);
+        ASSERT_EQ(run(spec_), DIR_CHOSEN);
+    }
+    // Another directory has no use for that stack.
+    KeyScript other;
+    std::string after;
+    other.key(KEY_ESC).then([&] { after = border_spec() + " " + current(); }).key(KEY_F7);
+    run("T:\\W2\\BBB\\*.*", DIR_READ);
+    EXPECT_EQ(after, "T:\\W2\\*.* ..");
 }
 
 TEST_F(DirTest, DotDotGoesUpAndTheRootAsksBeforeLeaving) {
