@@ -336,8 +336,11 @@ void choose_screen_store() {
     }
 }
 
+// Also before the exit routine is in place: the work directory made for
+// this run goes, so that the next start does not ask about it.
 [[noreturn]] void out_of_memory() {
     out_of_memory_report();
+    remove_work_dir();
     rt_exit(0);
 }
 
@@ -366,6 +369,19 @@ void trace_report() {
     key_wait();
 }
 
+// What the browsers allocate after the member table, at most at once: the
+// whole-screen saves (the archive browser's own around its commands, one
+// while an archive is read, the directory list's and its commands', a
+// second list's and its commands', a menu command's), and the smaller
+// buffers (the menu's drop-down save, the viewer's block, pick lists,
+// mouse regions).
+uint32_t room_after_member_table() {
+    constexpr uint32_t kScreenSaves = 7;
+    constexpr uint32_t kSmallBuffers = 16 * 1024;
+    uint32_t rows = video_state.rows > 0 ? static_cast<uint32_t>(video_state.rows) : 25;
+    return kScreenSaves * rows * 160 + kSmallBuffers;
+}
+
 void allocate_tables() {
     ConfigBlock& c = cfg();
     int files = files_per_directory;
@@ -380,18 +396,23 @@ void allocate_tables() {
         key_wait();
     }
 
-    // The member table adapts to the memory there is, down to 50 members.
+    // The member table adapts to the memory there is, down to 50 members,
+    // but never takes the room the browsers need afterwards: that is held
+    // while the table is sized and given back once it stands.
+    FarPtr room = dos_farmalloc(room_after_member_table());
     int count = members_per_archive;
     // Null until a table is had: with no members asked for, none is.
     FarPtr table(0, 0);
-    if (count > 0) {
-        for (;;) {
+    if (count > 0 && !room.is_null()) {
+        // No table can be larger than the largest free block.
+        long fits = static_cast<long>(dos_coreleft() / kMemberRecordSize) - 2;
+        if (count > fits) count = fits < kMinMembers ? 0 : static_cast<int>(fits);
+        while (count > 0) {
             table = dos_farcalloc(static_cast<uint32_t>(count + 2) * kMemberRecordSize);
-            if (!table.is_null()) break;
-            --count;
-            if (count < kMinMembers) break;
+            if (!table.is_null() || --count < kMinMembers) break;
         }
     }
+    dos_farfree(room);
     if (!table.is_null() && count != members_per_archive) {
         dos_format("Files per compressed file adjusted to %d.\n", count);
         c.members_per_archive = static_cast<uint16_t>(count);

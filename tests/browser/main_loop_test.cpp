@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -237,6 +238,102 @@ TEST_F(BrowserTest, EscAfterAnArchiveClimbsTheDirectoriesWalkedInto) {
     run({}, k);
     EXPECT_EQ(opened, "T:\\HERE\\SUB\\DEEP\\A.ZIP");
     EXPECT_EQ(seen, (std::vector<std::string>{" A      ", " <DEEP> ", " <SUB>  "}));
+}
+
+// What a user gets to see with some amount of conventional memory: the
+// directory list, the archive opened from it, a menu's drop-down, the
+// member list again, a second list beside the first and a file viewed
+// from there.
+struct MemoryRun {
+    bool listed = false, opened = false, menu = false, back = false, second = false, viewed = false;
+    std::string shown;   // the screen at the last step reached
+    bool all() const { return listed && opened && menu && back && second && viewed; }
+};
+
+TEST_F(BrowserTest, StartsAtEveryMemorySizeFromTheSmallestThatWorks) {
+    std::memcpy(config.startup_spec, "$.$", 4);
+    auto full_screen = [] {
+        std::string t;
+        for (int r = 0; r < 25; ++r) t += row_text(r) + "\n";
+        return t;
+    };
+    auto try_size = [&](unsigned kb, int members) {
+        pc::Settings s;
+        s.conventional_kb = kb;
+        MemoryRun m;
+        try {
+            boot(s);
+        } catch (const pc::ProcessExit&) {
+            return m;   // too little to load TRUX at all
+        }
+        pc::clock_freeze(10, 0, 0, 0);
+        rt_putenv(("TRUXWORK=" + dos("work")).c_str());
+        config.members_per_archive = static_cast<uint16_t>(members);
+        put_file(here("a.zip"), numbered_zip(3));
+        auto step = [&](bool& reached, std::function<bool()> seen) {
+            return [&reached, seen, &m, &full_screen] {
+                reached = seen();
+                m.shown = full_screen();
+            };
+        };
+        KeyScript k;
+        k.then(step(m.listed, [] { return screen_has("[ESC=EXIT]") && screen_has("A        ZIP"); }))
+            .key(KEY_DOWN)
+            .key(KEY_ENTER)
+            .then(step(m.opened, [] { return shown_names() == std::vector<std::string>{"F001", "F002", "F003"}; }))
+            .text("/")
+            .key(KEY_ENTER)
+            .then(step(m.menu, [] { return screen_has("Extract highlighted file"); }))
+            .key(KEY_ESC)
+            .key(KEY_ESC)
+            .then(step(m.back, [] { return shown_names().size() == 3; }))
+            .key(KEY_ESC)
+            .key(KEY_TAB)
+            .key(KEY_ENTER)
+            .then(step(m.second, [] { return screen_text(1, 44, 11) == "T:\\HERE\\*.*"; }))
+            .key(KEY_DOWN)
+            .key(KEY_F3)
+            .then(step(m.viewed, [] { return row_text(1).substr(1, 2) == "PK"; }));
+        run({}, k);
+        return m;
+    };
+    // Too little to start: the report, and no work directory left behind
+    // for the next start to ask about.
+    for (unsigned kb : {186u, 190u, 200u, 212u, 230u}) {
+        SCOPED_TRACE(kb);
+        pc::Settings s;
+        s.conventional_kb = kb;
+        boot(s);
+        config.members_per_archive = 200;
+        KeyScript k;
+        std::string shown;
+        k.then([&] { shown = full_screen(); }).key(KEY_ENTER);
+        run({}, k);
+        EXPECT_NE(shown.find("Insufficient memory for current allocation scheme."), std::string::npos) << shown;
+        EXPECT_FALSE(std::filesystem::exists(scratch + "/here/Z#"));
+    }
+    // Every 8 KB, and every 1 KB where a table that just fits used to leave
+    // no room for the screens after it, and around where TRUX starts now.
+    for (int members : {200, 32767}) {
+        SCOPED_TRACE(members);
+        std::vector<unsigned> sizes;
+        for (unsigned kb = 184; kb <= 640; kb += 8) sizes.push_back(kb);
+        for (unsigned kb = 217; kb <= 231; ++kb) sizes.push_back(kb);
+        if (members == 200)
+            for (unsigned kb = 249; kb <= 263; ++kb) sizes.push_back(kb);
+        std::sort(sizes.begin(), sizes.end());
+        unsigned smallest = 0;
+        for (unsigned kb : sizes) {
+            MemoryRun m = try_size(kb, members);
+            if (!smallest && m.all()) smallest = kb;
+            if (smallest) {
+                EXPECT_TRUE(m.all()) << kb << " KB: " << m.listed << m.opened << m.menu << m.back << m.second
+                                     << m.viewed << "\n" << m.shown;
+            }
+        }
+        EXPECT_NE(smallest, 0u);
+        EXPECT_LE(smallest, 256u);
+    }
 }
 
 // ---- Keys of the loop ------------------------------------------------------------------
