@@ -86,8 +86,8 @@ void cfg_check(const char* path) {
     ConfigBlock& c = cfg();
     if (c.config_version < 101) {
         dos_puts("TRUX.CFG has not been updated for this version of TRUX.\n");
-        dos_puts("Run the TRUXCFG program and go through all the screens\n");
-        dos_puts("To set any new options.\n");
+        dos_puts("Run the truxcfg program to write a new one (truxcfg init)\n");
+        dos_puts("and to set any options again (truxcfg set).\n");
         rt_exit(1);
     }
     bool open_ok = std::memcmp(c.opening_marker, "XXQOVXX", 8) == 0;

@@ -174,9 +174,12 @@ bool find_config() {
     }
     if (config_path[0] && is_file(config_path)) return true;
     console_printf("%s\n", kProgramVersion);
-    console_printf("The TRUX configuration file %s could not be found.\n", config_path);
+    if (config_path[0])
+        console_printf("The TRUX configuration file %s could not be found.\n", config_path);
+    else
+        dos_puts("The TRUX configuration file trux.cfg could not be found in the current directory or on the PATH.\n");
     dos_puts("This release of TRUX must have an external config file.\n");
-    dos_puts("Use the TRUXCFG program to create the config file.\n");
+    dos_puts("Use the truxcfg program to create the config file (truxcfg init).\n");
     return false;
 }
 
@@ -239,6 +242,12 @@ void make_work_dir() {
     copy_text(work_dir, sizeof work_dir, work_dir_parent);
     append_text(work_dir, sizeof work_dir, cwd[0] ? "\\Z#" : "Z#");
     if (dos_mkdir(work_dir) == 0) return;
+    if (!dir_exists(work_dir)) {
+        // A directory TRUX may not write in (or a file of that name).
+        console_printf("The TRUX working directory %s cannot be made.\n", work_dir);
+        dos_puts("Start TRUX in a directory it may write in, or name one with TRUXWORK.\n");
+        rt_exit(1);
+    }
     console_printf("The TRUX working directory %s already exists\n", work_dir);
     dos_puts("Enter a U to use or an A to terminate TRUX (U or A?)->");
     for (;;) {
@@ -248,8 +257,11 @@ void make_work_dir() {
             continue;
         }
         c = char_upper(static_cast<char>(c));
+        if (c != 'A' && c != 'U') continue;
+        // The answer shows, and what follows starts on a line of its own.
+        console_printf("%c\n", c);
         if (c == 'A') rt_exit(0);
-        if (c == 'U') break;
+        break;
     }
     remove_tree(work_dir, 0);
     (void)dos_mkdir(work_dir);  // it was there a moment ago; the operations that use it report a failure

@@ -38,7 +38,7 @@ out=$(run)
 rc=$(rc_of)
 [ "$rc" -eq 1 ] || bad "missing configuration: exit code $rc"
 case $out in
-*"TRUX 10.8"*"The TRUX configuration file  could not be found."*"This release of TRUX must have an external config file."*"Use the TRUXCFG program to create the config file."*) ;;
+*"TRUX 10.8"*"The TRUX configuration file trux.cfg could not be found in the current directory or on the PATH."*"This release of TRUX must have an external config file."*"Use the truxcfg program to create the config file (truxcfg init)."*) ;;
 *) bad "missing configuration: [$out]" ;;
 esac
 
@@ -63,7 +63,7 @@ check_refused() {
     case $out in *"$text"*) ;; *) bad "$name: [$out]" ;; esac
 }
 check_refused short "Error reading cfg file $tmp/short.cfg"
-check_refused old $'TRUX.CFG has not been updated for this version of TRUX.\nRun the TRUXCFG program and go through all the screens\nTo set any new options.'
+check_refused old $'TRUX.CFG has not been updated for this version of TRUX.\nRun the truxcfg program to write a new one (truxcfg init)\nand to set any options again (truxcfg set).'
 check_refused corrupt "Configuration file $tmp/corrupt.cfg is corrupt"
 
 for name in long lmark; do

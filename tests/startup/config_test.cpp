@@ -118,7 +118,7 @@ TEST_F(ConfigTest, ChecksRejectOldAndCorruptFiles) {
     const Case cases[] = {
         {"version 100", [](ConfigBlock& c) { c.config_version = 100; }, 1,
          "TRUX.CFG has not been updated for this version of TRUX.\n"
-         "Run the TRUXCFG program and go through all the screens\nTo set any new options.\n"},
+         "Run the truxcfg program to write a new one (truxcfg init)\nand to set any options again (truxcfg set).\n"},
         {"version 101", [](ConfigBlock& c) { c.config_version = 101; }, -1, ""},
         {"closing XXQOVXL", [](ConfigBlock& c) { std::memcpy(c.closing_marker, "XXQOVXL", 8); }, -1, ""},
         {"closing XXQOVXY", [](ConfigBlock& c) { std::memcpy(c.closing_marker, "XXQOVXY", 8); }, 1,

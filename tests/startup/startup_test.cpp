@@ -143,9 +143,10 @@ TEST_F(StartupTest, MissingConfigurationEndsTheInitialisation) {
     EXPECT_FALSE(o.ended);
     EXPECT_EQ(o.code, 1);
     EXPECT_EQ(console(),
-              "TRUX 10.8\nThe TRUX configuration file  could not be found.\n"
+              "TRUX 10.8\nThe TRUX configuration file trux.cfg could not be found in the current directory or on "
+              "the PATH.\n"
               "This release of TRUX must have an external config file.\n"
-              "Use the TRUXCFG program to create the config file.\n");
+              "Use the truxcfg program to create the config file (truxcfg init).\n");
 
     // A named file that does not exist is reported by its name.
     pc::headless()->console_output.clear();
@@ -261,7 +262,7 @@ TEST_F(StartupTest, ExistingWorkDirectoryIsReusedOnUAndLeftOnA) {
     Outcome o = run_init();
     ASSERT_FALSE(o.ended);
     EXPECT_NE(console().find("The TRUX working directory " + cwd() + "\\Z# already exists\n"
-                             "Enter a U to use or an A to terminate TRUX (U or A?)->"),
+                             "Enter a U to use or an A to terminate TRUX (U or A?)->U\n"),
               std::string::npos);
     EXPECT_TRUE(host_exists("here/Z#"));
     EXPECT_FALSE(host_exists("here/Z#/old.tmp"));
@@ -269,11 +270,26 @@ TEST_F(StartupTest, ExistingWorkDirectoryIsReusedOnUAndLeftOnA) {
     end_program();
 
     put_file("here/Z#/old.tmp", "old");
+    pc::headless()->console_output.clear();
     pc::key_stuff(KEY_A);
     o = run_init();
     EXPECT_TRUE(o.ended);
     EXPECT_EQ(o.code, 0);
     EXPECT_TRUE(host_exists("here/Z#/old.tmp"));
+    EXPECT_NE(console().find("(U or A?)->A\n"), std::string::npos) << console();
+}
+
+TEST_F(StartupTest, AWorkDirectoryThatCannotBeMadeIsSaidSo) {
+    // Not even the superuser may make a directory in /sys.
+    ASSERT_EQ(change_dir("C:\\SYS"), 0);
+    Outcome o = run_init();
+    EXPECT_TRUE(o.ended);
+    EXPECT_EQ(o.code, 1);
+    EXPECT_EQ(console().find("already exists"), std::string::npos) << console();
+    EXPECT_NE(console().find("The TRUX working directory C:\\SYS\\Z# cannot be made.\n"
+                             "Start TRUX in a directory it may write in, or name one with TRUXWORK.\n"),
+              std::string::npos)
+        << console();
 }
 
 TEST_F(StartupTest, WorkDirectoryFromTruxWork) {
