@@ -162,19 +162,22 @@ void list_format_member(int index, char* out, size_t size) {
     const char* time = fmt_file_time(8, m.time);
     const char* method = method_name(kind, m.method);
     const char* path = dir_text(m);
-    long expanded = static_cast<long>(static_cast<int32_t>(uint32_t(m.expanded_size)));
+    // Sizes are unsigned and keep their columns (fmt_size).
+    char expanded[16];
+    fmt_size(expanded, sizeof expanded, m.expanded_size, 8);
     if (kind == 'u') {
         // The SIZE column shows the version, left-aligned; nothing for 0.
         char version[16] = " ";
         if (uint32_t(m.packed_size) != 0)
-            buf_format(version, sizeof version, "%-8.1ld", static_cast<long>(static_cast<int32_t>(uint32_t(m.packed_size))));
-        buf_format(out, size, "%c %-8.8s %-3.3s%c%8.8s %8.8s %5.5s %8.1ld  %-6.6s %-50.50s", mark, parts.name,
-                   parts.ext, ' ', version, date, time, expanded, method, path);
+            buf_format(version, sizeof version, "%-8lu", static_cast<unsigned long>(uint32_t(m.packed_size)));
+        buf_format(out, size, "%c %-8.8s %-3.3s%c%8.8s %8.8s %5.5s %s  %-6.6s %-50.50s", mark, parts.name, parts.ext,
+                   ' ', version, date, time, expanded, method, path);
     } else {
         char volume = (m.flags & MEMBER_VOLUME_LABEL) ? 'v' : ' ';
-        buf_format(out, size, "%c %-8.8s %-3.3s%c%8.1ld %8.8s %5.5s %8.1ld  %-6.6s %-50.50s", mark, parts.name,
-                   parts.ext, volume, static_cast<long>(static_cast<int32_t>(uint32_t(m.packed_size))), date, time,
-                   expanded, method, path);
+        char packed[16];
+        fmt_size(packed, sizeof packed, m.packed_size, 8);
+        buf_format(out, size, "%c %-8.8s %-3.3s%c%s %8.8s %5.5s %s  %-6.6s %-50.50s", mark, parts.name, parts.ext,
+                   volume, packed, date, time, expanded, method, path);
     }
     size_t len = std::strlen(out);
     if (m.method == 8 && len > 54) {
@@ -358,34 +361,38 @@ int list_tag_key(int key) {
 
 void list_recompute_totals() {
     MemberListState& s = member_list;
-    uint32_t count = 0, packed = 0, expanded = 0, names = 0;
+    // Summed wide and held to the largest 32-bit figure, so that 4 GB and
+    // more never shows as a small number.
+    uint64_t count = 0, packed = 0, expanded = 0, names = 0;
     for (int i = 0; index_valid(i); ++i) {
         const MemberRecord& m = members[i];
         if (!(m.tag & 1)) continue;
         ++count;
         packed += m.packed_size;
         expanded += m.expanded_size;
-        names += 2 * static_cast<uint32_t>(strnlen(m.name, 12));
+        names += 2 * static_cast<uint64_t>(strnlen(m.name, 12));
     }
+    auto held = [](uint64_t v) { return static_cast<uint32_t>(std::min<uint64_t>(v, 0xFFFFFFFFu)); };
     s.tagged_count = static_cast<int>(count);
-    s.tagged_packed = packed;
-    s.tagged_expanded = expanded;
+    s.tagged_packed = held(packed);
+    s.tagged_expanded = held(expanded);
     // Each member costs a local header (30 bytes) and a central directory
     // entry (46 bytes), each with the name; the end record is 22 bytes.
-    s.zip_size = count * 76 + 22 + packed + names;
+    s.zip_size = held(count * 76 + 22 + packed + names);
     if (s.show_totals) list_show_totals();
 }
 
 void list_format_totals(char* out, size_t size) {
     const MemberListState& s = member_list;
-    long packed = static_cast<long>(static_cast<int32_t>(s.tagged_packed));
-    long expanded = static_cast<long>(static_cast<int32_t>(s.tagged_expanded));
+    char packed[16], expanded[16];
+    fmt_size(packed, sizeof packed, s.tagged_packed, 9);
+    fmt_size(expanded, sizeof expanded, s.tagged_expanded, 9);
     if (is_zip_kind(s.kind))
-        buf_format(out, size, "[#TAGGED=%5.5d COMP-SIZE=%9.9ld UNCOMP-SIZE=%9.9ld ZIP-SIZE=%11.11ld]", s.tagged_count,
-                   packed, expanded, static_cast<long>(static_cast<int32_t>(s.zip_size)));
+        buf_format(out, size, "[#TAGGED=%5.5d COMP-SIZE=%s UNCOMP-SIZE=%s ZIP-SIZE=%11lu]", s.tagged_count, packed,
+                   expanded, static_cast<unsigned long>(s.zip_size));
     else
-        buf_format(out, size, "[#TAGGED=%5.5d COMP-SIZE=%9.9ld UNCOMP-SIZE=%9.9ld %20.20s]", s.tagged_count, packed,
-                   expanded, " ");
+        buf_format(out, size, "[#TAGGED=%5.5d COMP-SIZE=%s UNCOMP-SIZE=%s %20.20s]", s.tagged_count, packed, expanded,
+                   " ");
 }
 
 void list_show_totals() {

@@ -269,7 +269,10 @@ void file_format_line(const FileRecord& e, char* out, size_t size) {
     char date[12], time[12];
     buf_format(date, sizeof date, "%s", fmt_file_date(8, e.date));
     buf_format(time, sizeof time, "%s", fmt_file_time(8, e.time));
-    long bytes = static_cast<long>(static_cast<int32_t>(uint32_t(e.size)));
+    // Unsigned, in its 8 columns (fmt_size): the list's half window ends
+    // just after them.
+    char bytes[16];
+    fmt_size(bytes, sizeof bytes, e.size, 8);
     char r = (e.attributes & ATTR_READONLY) ? 'R' : '_';
     char h = (e.attributes & ATTR_HIDDEN) ? 'H' : '_';
     char s = (e.attributes & ATTR_SYSTEM) ? 'S' : '_';
@@ -280,13 +283,13 @@ void file_format_line(const FileRecord& e, char* out, size_t size) {
         // Layout '2' puts the description in place of the details; '1', or
         // the with-details switch, after them.
         if (c.descriptions_with_details == 'Y' || c.description_layout != '2')
-            buf_format(out, size, "%c%-8.8s %-3.3s %8.8s %5.5s %8.8ld %c%c%c%c %-80.80s", mark, part, ext, date, time,
+            buf_format(out, size, "%c%-8.8s %-3.3s %8.8s %5.5s %s %c%c%c%c %-80.80s", mark, part, ext, date, time,
                        bytes, r, h, s, a, description);
         else
             buf_format(out, size, "%c%-8.8s %-3.3s %-80.80s", mark, part, ext, description);
         return;
     }
-    buf_format(out, size, "%c%-8.8s %-3.3s %8.8s %5.5s %8.8ld %c%c%c%c", mark, part, ext, date, time, bytes, r, h, s,
+    buf_format(out, size, "%c%-8.8s %-3.3s %8.8s %5.5s %s %c%c%c%c", mark, part, ext, date, time, bytes, r, h, s,
                a);
 }
 
@@ -305,7 +308,8 @@ int file_tagged_totals(const FileTable& table, uint32_t& size) {
         if (!e.name[0]) break;
         if (e.state == FILE_TAGGED && !(e.attributes & ATTR_DIRECTORY)) {
             ++count;
-            size += e.size;
+            // Held to the largest figure instead of wrapping round.
+            size = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(size) + e.size, 0xFFFFFFFFu));
         }
     }
     return count;
@@ -314,7 +318,8 @@ int file_tagged_totals(const FileTable& table, uint32_t& size) {
 int file_totals_line(const FileTable& table, int show, int colour, int row, int col) {
     uint32_t size = 0;
     int count = show ? file_tagged_totals(table, size) : 0;
-    scr_printf(row + 1, col, colour, "[FILES TAGGED=%5.5d TOT-SIZE=%9.9ld]", count,
-               static_cast<long>(static_cast<int32_t>(size)));
+    char total[16];
+    fmt_size(total, sizeof total, size, 9);
+    scr_printf(row + 1, col, colour, "[FILES TAGGED=%5.5d TOT-SIZE=%s]", count, total);
     return count;
 }

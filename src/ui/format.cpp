@@ -232,6 +232,12 @@ int buf_format(char* buffer, size_t size, const char* format, ...) {
     return n;
 }
 
+void fmt_size(char* out, size_t size, uint32_t bytes, int width) {
+    if (buf_format(out, size, "%*lu", width, static_cast<unsigned long>(bytes)) <= width) return;
+    unsigned long kb = static_cast<unsigned long>((static_cast<uint64_t>(bytes) + 1023) / 1024);
+    buf_format(out, size, "%*luK", width > 1 ? width - 1 : 0, kb);
+}
+
 int file_format(uint16_t handle, const char* format, ...) {
     FileSink s;
     s.handle = handle;

@@ -27,6 +27,11 @@ int fmt_format(FmtSink sink, void* context, const char* format, va_list args);
 // dropped). Returns the number of characters stored.
 int buf_format(char* buffer, size_t size, const char* format, ...);
 int buf_vformat(char* buffer, size_t size, const char* format, va_list args);
+// A size in bytes, right-aligned in `width` columns: the figure itself when
+// it fits, else in kilobytes (rounded up) with "K", so that a column of
+// sizes keeps its width and no figure is cut (4,294,967,295 bytes is
+// "4194304K"). `out` holds 16 bytes at least.
+void fmt_size(char* out, size_t size, uint32_t bytes, int width);
 // Onto an open DOS file handle. Returns the number of characters formatted.
 int file_format(uint16_t handle, const char* format, ...);
 // DOS character output; each LF is preceded by a CR.

@@ -29,6 +29,20 @@ TEST_F(ListTest, MemberLineShowsEveryColumn) {
     EXPECT_NE(ch(5, 79), ' ');
 }
 
+TEST_F(ListTest, SizesShowUnsignedInTheirColumns) {
+    fill({{"HUGE.IMG", 0xFFFFFFFFu, 0xFFFFFFFFu, kDate, kTime, 0, 0, nullptr, 1},
+          {"BIG.ISO", 102084842, 99999999, kDate, kTime, 0, 0, nullptr, 1}});
+    EXPECT_EQ(line_of(0).substr(0, 55), "\xFB HUGE     IMG 4194304K 03/15/94 13:45 4194304K  STORED");
+    EXPECT_EQ(line_of(1).substr(0, 55), "\xFB BIG      ISO   99693K 03/15/94 13:45 99999999  STORED");
+    // The totals of 4 GB and more: the largest figure, in kilobytes.
+    list_recompute_totals();
+    EXPECT_EQ(member_list.tagged_packed, 0xFFFFFFFFu);
+    char buf[kMemberLineSize];
+    member_list.kind = 'z';
+    list_format_totals(buf, sizeof buf);
+    EXPECT_STREQ(buf, "[#TAGGED=    2 COMP-SIZE= 4194304K UNCOMP-SIZE= 4194304K ZIP-SIZE= 4294967295]");
+}
+
 TEST_F(ListTest, MarksWrittenOverTheLine) {
     struct Case {
         char kind;

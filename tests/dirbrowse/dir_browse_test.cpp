@@ -726,6 +726,27 @@ TEST_F(DirTest, DiskFiguresStayInsideTheirFramesOnDisksOfAnySize) {
     }
 }
 
+TEST_F(DirTest, BigFilesShowTheirWholeSizeInTheList) {
+    // Sparse host files: 102,084,842 bytes, and 5 GB (more than DOS can say).
+    put_file("BG/BIG.ISO", "");
+    put_file("BG/HUGE.IMG", "");
+    std::filesystem::resize_file(std::filesystem::path(scratch) / "BG/BIG.ISO", 102084842);
+    std::filesystem::resize_file(std::filesystem::path(scratch) / "BG/HUGE.IMG", 5ull << 30);
+    std::vector<std::string> rows;
+    KeyScript keys;
+    keys.then([&] {
+        for (int r = first_row() + 1; r <= first_row() + 2; ++r) rows.push_back(screen_text(r, 1, 37));
+    });
+    keys.key(KEY_F7);
+    run("T:\\BG\\*.*");
+    ASSERT_EQ(rows.size(), 2u);
+    // The size column ends where the window's inside does.
+    EXPECT_EQ(rows[0].substr(0, 13), " HUGE     IMG");
+    EXPECT_EQ(rows[0].substr(28), " 4194304K");
+    EXPECT_EQ(rows[1].substr(0, 13), " BIG      ISO");
+    EXPECT_EQ(rows[1].substr(28), "   99693K");
+}
+
 TEST_F(DirTest, ExtractionDirectoryFollowsTheList) {
     mkdir("FX/SUB");
     std::strcpy(cfg().extraction_dir, "*");

@@ -220,7 +220,11 @@ TEST_F(FileListTest, FileLines) {
         {entry("GONE.TXT", ATTR_ARCHIVE, 5, d, tm, FILE_DELETED), "#GONE     TXT <--DELETED-->" + blanks(10)},
         {entry("README.TXT", ATTR_ARCHIVE, 1234, d, tm), " README   TXT 03/15/94 13:45     1234 ___A"},
         {entry("SYS.COM", 0x07, 7, d, tm, FILE_TAGGED), "\xFBSYS      COM 03/15/94 13:45        7 RHS_"},
-        {entry("NOEXT", 0, 123456789, d, tm), " NOEXT        03/15/94 13:45 123456789 ____"},
+        {entry("NOEXT", 0, 99999999, d, tm), " NOEXT        03/15/94 13:45 99999999 ____"},
+        // Larger figures keep the column, in kilobytes: the half-width list
+        // ends with it. 4 GB and more is the largest DOS size, not -1.
+        {entry("BIG.ISO", 0, 102084842, d, tm), " BIG      ISO 03/15/94 13:45   99693K ____"},
+        {entry("HUGE.IMG", 0, 0xFFFFFFFFu, d, tm), " HUGE     IMG 03/15/94 13:45 4194304K ____"},
     };
     for (const Case& c : cases) EXPECT_EQ(line(c.e), c.want) << c.e.name;
 
@@ -281,6 +285,12 @@ TEST_F(FileListTest, TotalsLine) {
     uint32_t size = 0;
     EXPECT_EQ(file_tagged_totals(t, size), 2);
     EXPECT_EQ(size, 300u);
+    // Unsigned, in its columns, and held to the largest figure.
+    t[0].size = 0xFFFFFFF0u;
+    EXPECT_EQ(file_totals_line(t, 1, 0x1F, 10, 3), 2);
+    EXPECT_EQ(text(11, 3, 39), "[FILES TAGGED=    2 TOT-SIZE= 4194304K]");
+    EXPECT_EQ(file_tagged_totals(t, size), 2);
+    EXPECT_EQ(size, 0xFFFFFFFFu);
 }
 
 TEST_F(FileListTest, StartUpTables) {

@@ -80,6 +80,30 @@ TEST(FormatTest, Directives) {
     for (const Case& c : cases) EXPECT_EQ(c.got, c.expect);
 }
 
+TEST(FormatTest, SizesKeepTheirColumnsUnsignedAndUncut) {
+    struct Case {
+        uint32_t bytes;
+        int width;
+        const char* want;
+    } cases[] = {
+        {0, 8, "       0"},
+        {99999999, 8, "99999999"},
+        {100000000, 8, "  97657K"},    // rounded up
+        {102084842, 8, "  99693K"},
+        {0xFFFFFFFFu, 8, "4194304K"},  // the largest DOS size, never -1
+        {0xFFFFFFFFu, 9, " 4194304K"},
+        {999999999, 9, "999999999"},
+        {0xFFFFFFFFu, 10, "4294967295"},
+        {1024, 3, " 1K"},
+        {0xFFFFFFFFu, 4, "4194304K"},  // too narrow even so: wider, not cut
+    };
+    for (const Case& c : cases) {
+        char out[16];
+        fmt_size(out, sizeof out, c.bytes, c.width);
+        EXPECT_STREQ(out, c.want) << c.bytes << " in " << c.width;
+    }
+}
+
 TEST(FormatTest, BufferSinkStopsAtItsSize) {
     char buf[8];
     std::memset(buf, 'X', sizeof buf);
