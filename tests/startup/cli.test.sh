@@ -28,7 +28,7 @@ rc_of() {
 
 # Usage.
 want=$'TRUX Command line options are:\n\n/E{EXTRACT-DIRECTORY}\n/L running on LCD monitor\n/PLAY={macro file to play at startup}\n/C{config-file-name}\n/4 activate 4DOS description display'
-got=$(cd "$tmp/run" && PC_HEADLESS=1 "$trux" /? </dev/null)
+got=$(cd "$tmp/run" && PC_HEADLESS=1 "$trux" "/?" </dev/null)
 rc=$?
 [ "$got" = "$want" ] || bad "usage text: got [$got]"
 [ $rc -eq 0 ] || bad "usage exit code $rc"
