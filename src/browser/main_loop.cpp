@@ -209,24 +209,33 @@ void point_current_member() {
     current_member = (i >= 0 && i < members.count()) ? &members[i] : nullptr;
 }
 
-// The handler contract: screen saved, help topic of the row, the current
-// member pointed at; afterwards back in the start-up directory with the
-// topic "main" and the screen as it was.
-int run_row(const KeyTableRow& row) {
-    if (row.spanned_refused && browser_spanned_zip()) {
+// The handler contract, for a key's row and for a menu item alike: refused
+// on a spanned ZIP when the row says so; the screen saved, the row's help
+// topic set and the current member pointed at; afterwards back in the
+// start-up directory with the topic "main" and the screen as it was. `row`
+// may be null (a menu item whose key has no row).
+template <typename Handler>
+int run_handler(const KeyTableRow* row, Handler handler) {
+    if (row && row->spanned_refused && browser_spanned_zip()) {
         msg_error("Not supported for spanned ZIP files.", "");
         return kStayInLoop;
     }
     save_screen();
-    if (row.topic && row.topic[0]) current_help_topic = row.topic;
+    if (row && row->topic && row->topic[0]) current_help_topic = row->topic;
     point_current_member();
-    int result = row.handler ? row.handler() : not_available_yet(row.what);
+    int result = handler();
     change_dir(startup_cwd);
     current_help_topic = "main";
     restore_screen();
     return follow_result(result);
 }
 
+int run_row(const KeyTableRow& row) {
+    return run_handler(&row, [&row] { return row.handler ? row.handler() : not_available_yet(row.what); });
+}
+
+// The menu bar: an item without an action pushes its key once; one with
+// an action runs it as its key's row would.
 int run_menu() {
     int pick = colour_attr(cfg().pick_colour);
     int pick_selection = colour_attr(cfg().pick_selection_colour);
@@ -239,19 +248,7 @@ int run_menu() {
         if (key != 0) key_push(key, 1);
         return kStayInLoop;
     }
-    const KeyTableRow* row = key_table_find(key);
-    if (row && row->spanned_refused && browser_spanned_zip()) {
-        msg_error("Not supported for spanned ZIP files.", "");
-        return kStayInLoop;
-    }
-    save_screen();
-    if (row && row->topic && row->topic[0]) current_help_topic = row->topic;
-    point_current_member();
-    int result = menu_call_action(chosen);
-    change_dir(startup_cwd);
-    current_help_topic = "main";
-    restore_screen();
-    return follow_result(result);
+    return run_handler(key_table_find(key), [chosen] { return menu_call_action(chosen); });
 }
 
 int change_directory() {

@@ -496,45 +496,61 @@ int dir_letter_search(DirView& v, int key) {
 
 // ---- The browser ----------------------------------------------------------------------------
 
-int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour, int top, int left, int height) {
-    if (!spec) return DIR_NOTHING;
-    // A specification longer than a DOS path names no directory.
-    if (strnlen(spec, kDirSpecSize) >= static_cast<size_t>(kPathSize)) return DIR_MISSING;
-    if (capacity > 0 && capacity < table.capacity) table.capacity = capacity;
-    InputContext saved_context = input_context;
-    const char* saved_topic = current_help_topic;
+namespace {
+
+// What a call of the browser changes and puts back when it leaves: the key
+// reader's context, the help topic, the cursor and the whole screen, kept
+// in the screen store when there is one (the top-level list in its area 3,
+// a nested one in area 4), else in a buffer of the call's own.
+struct CallFrame {
+    InputContext context = input_context;
+    const char* topic = current_help_topic;
     int cursor_row = 0, cursor_col = 0;
     int cursor_hidden = cur_get(cursor_row, cursor_col);
-
-    DirView v;
-    v.table = &table;
-    v.mode = mode;
-    v.spec = spec;
-    v.colour = colour;
     int rows = video_state.rows ? video_state.rows : 25;
-    // The window, its totals line and free-space line stay on the screen.
+    int store_area = dir_depth >= 1 ? kNestedArea : kTopArea;
+    bool in_store = false;
+    FarPtr screen;
+};
+
+// The screen into the store or the buffer; false, after the message, when
+// there is no memory for the buffer.
+bool save_screen(CallFrame& f) {
+    f.in_store = screen_store_kind() && screen_store_save(f.store_area) == 0;
+    if (f.in_store) return true;
+    f.screen = dos_farmalloc(static_cast<uint32_t>(f.rows) * 160);
+    if (f.screen.is_null()) {
+        msg_error("Insufficient Memory to", "perform requested operation");
+        return false;
+    }
+    scr_get_rect(0, 0, f.rows - 1, 79, f.screen.host());
+    return true;
+}
+
+void restore_frame(CallFrame& f) {
+    input_context = f.context;
+    current_help_topic = f.topic;
+    if (f.in_store) {
+        screen_store_restore(f.store_area);
+    } else {
+        scr_put_rect(0, 0, f.rows - 1, 79, f.screen.host());
+        dos_farfree(f.screen);
+    }
+    cur_set(f.cursor_row, f.cursor_col);
+    if (!f.cursor_hidden) cur_show(CURSOR_UNDERLINE);
+}
+
+// The window in its place: the window, its totals line and free-space line
+// stay on the screen.
+void place_window(DirView& v, int rows, int top, int left, int height) {
     v.top = std::clamp(top, 0, std::max(0, rows - 5));
     v.left = std::clamp(left, 0, 41);
     v.height = std::clamp(height, 1, std::max(1, rows - 4 - v.top));
-    v.main_list = &table == &file_table(0);
-    dir_split_spec(spec, v.parts);
-    dir_store_spec(v);
+}
 
-    // The key reader's context with our legends; the whole screen saved,
-    // in the screen store when there is one (the top-level list in its area
-    // 3, a nested one in area 4), else in a buffer of our own.
-    int store_area = dir_depth >= 1 ? kNestedArea : kTopArea;
-    bool in_store = screen_store_kind() && screen_store_save(store_area) == 0;
-    FarPtr screen;
-    if (!in_store) {
-        screen = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
-        if (screen.is_null()) {
-            msg_error("Insufficient Memory to", "perform requested operation");
-            return DIR_NOTHING;
-        }
-        scr_get_rect(0, 0, rows - 1, 79, screen.host());
-    }
-    v.regions = dos_farcalloc(kRegionSlots * sizeof(MouseRegion));
+// The key reader shows the browser's legends for Ctrl, Alt and Shift where
+// the full legend is shown, none otherwise.
+void install_legends(const DirView& v) {
     if (legend_full(v)) {
         input_context.on_plain = legend_plain;
         input_context.on_ctrl = legend_ctrl;
@@ -543,92 +559,132 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
     } else {
         input_context.on_plain = input_context.on_ctrl = input_context.on_alt = input_context.on_shift = nullptr;
     }
+}
 
-    // The panel, the depth, the directory; back in the directory it was
-    // left in, the main list knows again how it got there.
+// The panel, the depth and the directory: 0 when there are entries to show,
+// else DIR_MISSING or DIR_EMPTY. Back in the directory it was left in, the
+// main list knows again how it got there.
+int open_list(DirView& v) {
     v.depth = ++dir_depth;
-    if (v.depth == 1 && (mode == DIR_SHOW || mode == DIR_READ) && std::strcmp(dir_remembered.dir, v.parts.dir) == 0) {
+    if (v.depth == 1 && (v.mode == DIR_SHOW || v.mode == DIR_READ) &&
+        std::strcmp(dir_remembered.dir, v.parts.dir) == 0) {
         v.stack_count = std::clamp(dir_remembered.stack_count, 0, kDirStackSize);
         std::copy(dir_remembered.stack, dir_remembered.stack + v.stack_count, v.stack);
     }
     dir_layout(v);
     dir_panel_drive = listed_drive(v);
     int result = 0;
-    if (mode == DIR_SHOW || mode == DIR_READ) dir_env_panel(mode, 1);
+    if (v.mode == DIR_SHOW || v.mode == DIR_READ) dir_env_panel(v.mode, 1);
     dir_follow_extraction(v);
-    if (mode != DIR_SHOW) {
-        if (file_read_dir(table, spec, mode)) result = DIR_MISSING;
+    if (v.mode != DIR_SHOW) {
+        if (file_read_dir(*v.table, v.spec, v.mode)) result = DIR_MISSING;
         dir_refresh_free = true;
     }
     if (!result) {
-        v.count = file_count(table);
+        v.count = file_count(*v.table);
         if (v.count == 0) result = DIR_EMPTY;
     }
-    if (!result && mode == DIR_SHOW && v.depth == 1) {
+    if (!result && v.mode == DIR_SHOW && v.depth == 1) {
         v.top_index = dir_remembered.top;
         v.current = dir_remembered.current;
     }
     clamp_position(v);
+    return result;
+}
 
-    if (!result) {
-        // The key loop.
-        dir_mode_flag = 'F';
-        cur_hide();
-        write_legend(legend_full(v) ? kLegendPlain : kLegendShort);
-        bool first_pass = true;
-        while (!v.leave) {
-            dir_layout(v);
-            clamp_position(v);
-            dir_panel_drive = listed_drive(v);
-            if (mode == DIR_SHOW || mode == DIR_READ) dir_env_panel(mode, 2);
-            draw_window(v);
-            dir_refresh_free = dir_refresh_panel = false;
-            current_help_topic = kDirHelpTopic;
-            if (first_pass && startup_macro_file[0]) {
-                char name[80];
-                copy_text(name, sizeof name, startup_macro_file);
-                startup_macro_file[0] = 0;
-                mac_load(name);
-            }
-            first_pass = false;
-            int key = key_pending() ? key_pop() : kbd_get(&input_context, KBD_NORMAL);
-            const DirKey* row = dir_find_key(key);
-            int action;
-            if (!row) {
-                action = dir_letter_search(v, key);
-                v.last_key = key;
-            } else {
-                if (row->topic) current_help_topic = row->topic;
-                bool saved = false;
-                if (row->save_screen) {
-                    if (v.op_save.is_null()) v.op_save = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
-                    if (!v.op_save.is_null()) {
-                        scr_get_rect(0, 0, rows - 1, 79, v.op_save.host());
-                        saved = true;
-                    }
-                }
-                int before = v.last_key;
-                action = row->handler(v, key);
-                if (saved) scr_put_rect(0, 0, rows - 1, 79, v.op_save.host());
-                if (v.last_key == before) v.last_key = key;
-            }
-            if (action == DA_REREAD || action == DA_REREAD_TOP) {
-                int r = reread(v, action == DA_REREAD_TOP);
-                if (r) {
-                    v.result = r;
-                    action = DA_LEAVE;
-                }
-            }
-            if (action == DA_LEAVE) v.leave = true;
-        }
-        result = v.result;
+// One pass: the window drawn from the state, then one key and what its
+// handler asks for.
+void draw_pass(DirView& v, bool first_pass) {
+    dir_layout(v);
+    clamp_position(v);
+    dir_panel_drive = listed_drive(v);
+    if (v.mode == DIR_SHOW || v.mode == DIR_READ) dir_env_panel(v.mode, 2);
+    draw_window(v);
+    dir_refresh_free = dir_refresh_panel = false;
+    current_help_topic = kDirHelpTopic;
+    // The macro named at start-up plays once the first list is shown.
+    if (first_pass && startup_macro_file[0]) {
+        char name[80];
+        copy_text(name, sizeof name, startup_macro_file);
+        startup_macro_file[0] = 0;
+        mac_load(name);
     }
+}
 
-    // Leaving.
+// A key goes to its row of the key table (with the row's help topic, and
+// the whole screen saved around handlers that ask for it) or to the letter
+// search. The handler's action.
+int run_key(DirView& v, int key, int rows) {
+    const DirKey* row = dir_find_key(key);
+    if (!row) {
+        int action = dir_letter_search(v, key);
+        v.last_key = key;
+        return action;
+    }
+    if (row->topic) current_help_topic = row->topic;
+    bool saved = false;
+    if (row->save_screen) {
+        if (v.op_save.is_null()) v.op_save = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
+        if (!v.op_save.is_null()) {
+            scr_get_rect(0, 0, rows - 1, 79, v.op_save.host());
+            saved = true;
+        }
+    }
+    int before = v.last_key;
+    int action = row->handler(v, key);
+    if (saved) scr_put_rect(0, 0, rows - 1, 79, v.op_save.host());
+    if (v.last_key == before) v.last_key = key;
+    return action;
+}
+
+// The key loop, until a handler leaves: v.result.
+int key_loop(DirView& v, int rows) {
+    dir_mode_flag = 'F';
+    cur_hide();
+    write_legend(legend_full(v) ? kLegendPlain : kLegendShort);
+    for (bool first_pass = true; !v.leave; first_pass = false) {
+        draw_pass(v, first_pass);
+        int key = key_pending() ? key_pop() : kbd_get(&input_context, KBD_NORMAL);
+        int action = run_key(v, key, rows);
+        if (action == DA_REREAD || action == DA_REREAD_TOP) {
+            if (int r = reread(v, action == DA_REREAD_TOP)) {
+                v.result = r;
+                action = DA_LEAVE;
+            }
+        }
+        if (action == DA_LEAVE) v.leave = true;
+    }
+    return v.result;
+}
+
+}  // namespace
+
+int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour, int top, int left, int height) {
+    if (!spec) return DIR_NOTHING;
+    // A specification longer than a DOS path names no directory.
+    if (strnlen(spec, kDirSpecSize) >= static_cast<size_t>(kPathSize)) return DIR_MISSING;
+    if (capacity > 0 && capacity < table.capacity) table.capacity = capacity;
+    CallFrame frame;
+
+    DirView v;
+    v.table = &table;
+    v.mode = mode;
+    v.spec = spec;
+    v.colour = colour;
+    place_window(v, frame.rows, top, left, height);
+    v.main_list = &table == &file_table(0);
+    dir_split_spec(spec, v.parts);
+    dir_store_spec(v);
+
+    if (!save_screen(frame)) return DIR_NOTHING;
+    v.regions = dos_farcalloc(kRegionSlots * sizeof(MouseRegion));
+    install_legends(v);
+    int result = open_list(v);
+    if (!result) result = key_loop(v, frame.rows);
+
+    // Leaving: the position of the main list is remembered for mode 0.
     --dir_depth;
     dir_mode_flag = ' ';
-    input_context = saved_context;
-    current_help_topic = saved_topic;
     if ((mode == DIR_SHOW || mode == DIR_READ) && v.depth == 1) {
         dir_remembered.top = v.top_index;
         dir_remembered.current = v.current;
@@ -636,16 +692,9 @@ int dir_browse(FileTable& table, int capacity, int mode, char* spec, int colour,
         dir_remembered.stack_count = v.stack_count;
         std::copy(v.stack, v.stack + v.stack_count, dir_remembered.stack);
     }
-    if (in_store) {
-        screen_store_restore(store_area);
-    } else {
-        scr_put_rect(0, 0, rows - 1, 79, screen.host());
-        dos_farfree(screen);
-    }
+    restore_frame(frame);
     if (!v.op_save.is_null()) dos_farfree(v.op_save);
     if (!v.regions.is_null()) dos_farfree(v.regions);
-    cur_set(cursor_row, cursor_col);
-    if (!cursor_hidden) cur_show(CURSOR_UNDERLINE);
     if (result == DIR_CHOSEN) {
         if (FileRecord* e = dir_current(v)) dir_entry_path(v, *e, dir_chosen_file);
     }

@@ -485,59 +485,62 @@ int lines_that_fit(int wanted) {
     return wanted;
 }
 
-}  // namespace
+// ---- The phases of the initialisation ----------------------------------------
 
-bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
-
-int startup_init() {
-    reset_state();
-    config_path_given = false;
-
-    // EXPAND is looked for as the configured programs are: never in the
-    // directory TRUX starts in. Then TRUX's own directory and the current one.
+// Where the program and the user are, and the environment settings: the
+// prompt children see, TRACE and COMSPEC. EXPAND is looked for as the
+// configured programs are: never in the directory TRUX starts in, then
+// TRUX's own directory and the current one.
+void take_places_and_environment() {
     take_program_dir();
     std::string expand;
     if (find_configured_program("expand.exe", expand)) copy_text(arc_expand_path(), 80, expand.c_str());
     cpu_type = 486;
     record_current_dir();
-
-    // The prompt children see, and the environment settings.
     rt_putenv("PROMPT=Type EXIT to return to TRUX$_$P$G");
     if (const char* t = rt_getenv("TRACE")) copy_text(trace_setting, sizeof trace_setting, t);
     if (const char* cs = rt_getenv("COMSPEC")) copy_text(comspec, sizeof comspec, cs);
+}
 
-    // The options, the configuration file, the scan log and COMSPEC.
+// The options, the configuration file, the scan log and COMSPEC; then the
+// display, and the configuration read and repaired. False when there is no
+// configuration file.
+bool take_options_and_configuration() {
     parse_options();
-    if (!find_config()) return 1;
+    if (!find_config()) return false;
     if (const char* log = rt_getenv("TRUXLOG")) copy_text(scan_log_name, sizeof scan_log_name, log);
     if (!comspec[0]) copy_text(comspec, sizeof comspec, "COMMAND.COM");
-
-    // The display, then the configuration read and repaired.
     detect_display();
     load_configuration();
+    return true;
+}
 
-    // The work directory and where swapping may go.
+// The work directory and where swapping may go; the default file mask and
+// the work-directory wildcard.
+void prepare_work_dir() {
     make_work_dir();
     swap_allow_ems(swap_ems_allowed);
     swap_allow_xms(swap_xms_allowed);
     swap_restore_directory(1);
-
-    // The default file mask and the work-directory wildcard.
     split_spec(cfg().startup_spec, default_mask_name, default_mask_ext);
     if (!default_mask_name[0]) copy_text(default_mask_name, sizeof default_mask_name, "*");
     if (!default_mask_ext[0]) copy_text(default_mask_ext, sizeof default_mask_ext, ".zip");
     copy_text(work_dir_wildcard, sizeof work_dir_wildcard, work_dir);
     append_text(work_dir_wildcard, sizeof work_dir_wildcard, "\\*.*");
+}
 
-    // The start-up specification.
+// The start-up specification, made a full path once its drive can be read
+// (false, after the critical error's box, when it cannot).
+bool take_startup_spec() {
     if (!startup_spec[0]) copy_text(startup_spec, sizeof startup_spec, cfg().startup_spec);
-    if (!probe_drive(startup_spec)) {
-        remove_work_dir();
-        return 1;
-    }
+    if (!probe_drive(startup_spec)) return false;
     make_spec_full_path();
+    return true;
+}
 
-    // The DOS screen kept, in the screen store or a buffer of its own.
+// The DOS screen kept, in the screen store or a buffer of its own, with
+// the DOS cursor, so that the exit routine can give both back.
+void keep_dos_screen() {
     if (lcd_mode) cfg_use_mono_palette();
     choose_screen_store();
     int rows = video_state.rows;
@@ -551,52 +554,49 @@ int startup_init() {
         }
         cur_get(dos_cursor_row, dos_cursor_col);
     }
-
-    // The DOS cursor, and the exit routine that gives it back.
     uint8_t r = 0, col = 0;
     bios_get_cursor(0, r, col, cursor_start, cursor_end);
     dos_cursor_row = r;
     dos_cursor_col = col;
-    rt_atexit(startup_exit_routine);
+}
 
-    // The start-up specification's drive, once more with the exit routine in place.
-    if (!probe_drive(startup_spec)) return 1;
-
-    // The help file: the program does not run without it.
+// The help file (the program does not run without it), the clock and the
+// list file in the work directory. The clock on the title line is the idle
+// work of every key wait: the key reader's own idle callback, and the
+// context's until a screen with a key legend installs its own.
+void take_help_clock_and_list_file() {
     if (!path_search("TRUX.hlp", help_file_path, sizeof help_file_path)) {
         msg_error("Help file TRUX.HLP not found", "Program ending");
         rt_exit(0);
     }
     current_help_topic = "main";
-    // The clock on the title line is the idle work of every key wait: the
-    // key reader's own idle callback, and the context's until a screen with
-    // a key legend installs its own.
     kbd_idle_callback = kbd_show_clock;
     input_context.on_idle = kbd_show_clock;
-
-    // The list file in the work directory.
     copy_text(response_list_path, sizeof response_list_path, work_dir);
     append_text(response_list_path, sizeof response_list_path, "\\$z.$");
+}
 
-    // Line count and layout.
+// The line count and the layout of the screen's rows; the browsers' screen
+// buffers when there is no screen store.
+void lay_out_screen() {
     vid_choose_lines(lines_that_fit(screen_lines_wanted), lcd_mode);
     lines_changed = video_state.rows != startup_rows;
     bool mouse = input_context.mouse_present != 0;
     vid_set_layout(mouse);
-    rows = video_state.rows;
+    int rows = video_state.rows;
     dos_window_bottom = rows >= 26 ? rows - 4 : 23;
     list_first_row = 4;
     list_last_row = mouse ? rows - 3 : rows - 2;
     list_height = list_last_row - list_first_row + 1;
     screen_last_row = rows - 1;
-
-    // The browsers' screen buffers, when there is no screen store.
     if (!screen_store) {
         for (FarPtr& b : screen_buffers) b = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
         if (screen_buffers[0].is_null() || screen_buffers[1].is_null()) out_of_memory();
     }
+}
 
-    // A clear screen, the reader buffer, the free memory figure and the tables.
+// A clear screen, the reader buffer, the free memory figure and the tables.
+void make_tables() {
     scr_clear(cfg().dos_screen_colour);
     if (!reader_buffer_init()) out_of_memory();
     set_reader_program_runner(run_listing_program);
@@ -604,13 +604,39 @@ int startup_init() {
     free_memory_measured = true;
     if (trace_setting[0] == '2') trace_report();
     allocate_tables();
+}
 
-    // The printer port and the INI file's settings.
+// The printer port and the INI file's settings.
+void take_printer_and_ini() {
     char port = cfg().printer_port;
     if (port < '1' || port > '3') port = '1';
     copy_text(printer_device, sizeof printer_device, "lpt ");
     printer_device[3] = port;
     read_ini_settings();
+}
+
+}  // namespace
+
+bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
+
+int startup_init() {
+    reset_state();
+    config_path_given = false;
+    take_places_and_environment();
+    if (!take_options_and_configuration()) return 1;
+    prepare_work_dir();
+    if (!take_startup_spec()) {
+        remove_work_dir();
+        return 1;
+    }
+    keep_dos_screen();
+    rt_atexit(startup_exit_routine);
+    // The start-up specification's drive, once more with the exit routine in place.
+    if (!probe_drive(startup_spec)) return 1;
+    take_help_clock_and_list_file();
+    lay_out_screen();
+    make_tables();
+    take_printer_and_ini();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/menu.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -526,57 +527,153 @@ FarPtr file_menu_bar() {
 
 // ---- The drop-down ---------------------------------------------------------------
 
-int menu_drop(FarPtr title_ptr, int& index, int normal, int highlight) {
-    index = -1;
-    if (title_ptr.is_null()) return KEY_ESC;
-    ensure_statics();
-    MenuTitle* title = dos_ref<MenuTitle>(title_ptr);
-    FarPtr items = title->items;
-    if (items.is_null()) return KEY_ESC;
+namespace {
 
-    int count = 0, longest = 0;
-    for (; count < kDropItemsMax; ++count) {
-        MenuItem* it = dos_ref<MenuItem>(item_far(items, count));
+// A drop-down below its title on the bar: its items, its box and the part
+// of the items shown.
+struct DropBox {
+    MenuTitle* title = nullptr;
+    FarPtr items;
+    int normal = 0, highlight = 0;
+    int count = 0;
+    int width = 0;        // of an item line
+    int left = 0, right = 0, bottom = 0;
+    bool leftwards = false;   // the box grows to the left of a title in the right half
+    int visible = 0;      // item lines shown; the rest scroll into view
+    int first = 0;        // the item on the first line
+};
+
+// Measures the items and places the box: false when there is nothing to
+// show (no items, or no room).
+bool place_drop(DropBox& d) {
+    int longest = 0;
+    for (; d.count < kDropItemsMax; ++d.count) {
+        MenuItem* it = dos_ref<MenuItem>(item_far(d.items, d.count));
         if (it->text.is_null()) break;
         int n = static_cast<int>(std::strlen(it->text.str()));
         if (n > longest) longest = n;
     }
-    if (count == 0) return KEY_ESC;
-    int width = longest + 2;
-    if (width < title->width) width = title->width;
-    if (width < 13) width = 13;
+    if (d.count == 0) return false;
+    d.width = std::max({longest + 2, static_cast<int>(d.title->width), 13});
     // A box wider than the screen (a long user-program name) is cut.
-    if (width > 77) width = 77;
+    if (d.width > 77) d.width = 77;
 
-    int column = title->column, title_width = title->width;
-    int left, right;
-    bool leftwards = column >= 38;
-    if (!leftwards) {
-        left = column - 1;
-        right = column + width;
+    int column = d.title->column, title_width = d.title->width;
+    d.leftwards = column >= 38;
+    if (!d.leftwards) {
+        d.left = column - 1;
+        d.right = column + d.width;
     } else {
-        right = column + title_width;
-        left = right - width - 1;
+        d.right = column + title_width;
+        d.left = d.right - d.width - 1;
     }
-    if (left < 0) {
-        right -= left;
-        left = 0;
+    if (d.left < 0) {
+        d.right -= d.left;
+        d.left = 0;
     }
-    if (right > 78) {
-        left -= right - 78;
-        right = 78;
+    if (d.right > 78) {
+        d.left -= d.right - 78;
+        d.right = 78;
     }
 
-    // As many items as the screen (and the save buffer) holds; the rest
-    // scroll into view.
-    int visible = count;
+    // As many items as the screen (and the save buffer) holds.
+    d.visible = d.count;
     int rows = video_state.rows ? video_state.rows : 25;
-    if (visible > rows - 4) visible = rows - 4;
-    uint32_t row_bytes = static_cast<uint32_t>(right + 2 - left) * 2u;
-    if (visible > static_cast<int>(kDropSaveBytes / row_bytes) - 3) visible = static_cast<int>(kDropSaveBytes / row_bytes) - 3;
-    if (visible < 1) return KEY_ESC;
-    int bottom = visible + 2;
+    if (d.visible > rows - 4) d.visible = rows - 4;
+    uint32_t row_bytes = static_cast<uint32_t>(d.right + 2 - d.left) * 2u;
+    int fit = static_cast<int>(kDropSaveBytes / row_bytes) - 3;
+    if (d.visible > fit) d.visible = fit;
+    if (d.visible < 1) return false;
+    d.bottom = d.visible + 2;
+    return true;
+}
 
+// The box, joined to the bar under its title.
+void draw_drop_frame(const DropBox& d) {
+    int column = d.title->column, title_width = d.title->width;
+    win_open(1, d.left, d.bottom, d.right, d.normal, d.normal, WIN_FRAME_SHADOW, nullptr, "^=CTL ~=ALT");
+    int other_end = d.leftwards ? column - 1 : column + title_width;
+    scr_putc(1, d.leftwards ? d.right : d.left, d.normal, d.leftwards ? 0xB5 : 0xC6);
+    if (other_end >= d.left && other_end <= d.right) scr_putc(1, other_end, d.normal, 0xCF);
+}
+
+// The item lines shown, each with its selection letter.
+void draw_drop_items(const DropBox& d) {
+    for (int k = d.first; k < d.first + d.visible; ++k) {
+        int row = 2 + k - d.first;
+        MenuItem* it = dos_ref<MenuItem>(item_far(d.items, k));
+        scr_putc(row, d.left + 1, menu_colour(), k < kSelectionLetterCount ? kSelectionLetters[k] : ' ');
+        scr_putc(row, d.left + 2, d.normal, 0xB3);
+        scr_field(row, d.left + 3, d.normal, it->text.str(), 1, d.width - 2);
+    }
+}
+
+// The item that a selection letter picks, or -1.
+int item_of_letter(const DropBox& d, int key) {
+    int letter = char_upper(static_cast<char>(key));
+    for (int k = 0; k < d.count && k < kSelectionLetterCount; ++k)
+        if (kSelectionLetters[k] == letter) return k;
+    return -1;
+}
+
+// The keys of the open box, until one leaves it: the result of menu_drop,
+// with `index` set.
+int run_drop(DropBox& d, int& index) {
+    int current = 0;
+    for (;;) {
+        int row = 2 + current - d.first;
+        scr_set_attr(row, d.left + 1, d.highlight, d.width);
+        if (cursor_tracking) cur_set(row, d.left + 1);
+        MenuItem* it = dos_ref<MenuItem>(item_far(d.items, current));
+        set_help_topic(it->key == kMenuUserProgramKey || it->help_topic.is_null() ? d.title->help_topic
+                                                                                  : it->help_topic);
+        int key = next_key();
+        scr_set_attr(row, d.left + 1, d.normal, d.width);
+        scr_set_cell_attr(row, d.left + 1, menu_colour());
+
+        if (key == KEY_ENTER) {
+            index = current;
+            return KEY_ENTER;
+        }
+        if (key == KEY_ESC || key == KEY_LEFT || key == KEY_RIGHT) return key;
+        if (key == KEY_UP) {
+            current = current == 0 ? d.count - 1 : current - 1;
+        } else if (key == KEY_DOWN) {
+            current = current == d.count - 1 ? 0 : current + 1;
+        } else if (key == KEY_MOUSE_CLICK) {
+            int clicked = mouse_regions(statics.regions, row, row, key);
+            if (clicked >= 0) {
+                index = clicked;
+                return kMenuTitleClicked;
+            }
+        } else if (key > 0 && key <= 'z') {
+            int match = item_of_letter(d, key);
+            if (match >= 0) {
+                index = match;
+                return KEY_ENTER;
+            }
+        }
+        if (current < d.first || current >= d.first + d.visible) {
+            d.first = current < d.first ? current : current - d.visible + 1;
+            draw_drop_items(d);
+        }
+    }
+}
+
+}  // namespace
+
+int menu_drop(FarPtr title_ptr, int& index, int normal, int highlight) {
+    index = -1;
+    if (title_ptr.is_null()) return KEY_ESC;
+    ensure_statics();
+    DropBox d;
+    d.title = dos_ref<MenuTitle>(title_ptr);
+    d.items = d.title->items;
+    d.normal = normal;
+    d.highlight = highlight;
+    if (d.items.is_null() || !place_drop(d)) return KEY_ESC;
+
+    // What the box covers is kept in menu_run's buffer, or in one of our own.
     FarPtr own_buffer{};
     FarPtr save = drop_buffer;
     if (save.is_null()) {
@@ -586,142 +683,80 @@ int menu_drop(FarPtr title_ptr, int& index, int normal, int highlight) {
             return KEY_ESC;
         }
     }
-    scr_get_rect(1, left, bottom + 1, right + 1, save.host());
-    win_open(1, left, bottom, right, normal, normal, WIN_FRAME_SHADOW, nullptr, "^=CTL ~=ALT");
-    int other_end = leftwards ? column - 1 : column + title_width;
-    scr_putc(1, leftwards ? right : left, normal, leftwards ? 0xB5 : 0xC6);
-    if (other_end >= left && other_end <= right) scr_putc(1, other_end, normal, 0xCF);
-
-    int first = 0;
-    auto draw_items = [&] {
-        for (int k = first; k < first + visible; ++k) {
-            int row = 2 + k - first;
-            MenuItem* it = dos_ref<MenuItem>(item_far(items, k));
-            scr_putc(row, left + 1, menu_colour(), k < kSelectionLetterCount ? kSelectionLetters[k] : ' ');
-            scr_putc(row, left + 2, normal, 0xB3);
-            scr_field(row, left + 3, normal, it->text.str(), 1, width - 2);
-        }
-    };
-    draw_items();
-
+    scr_get_rect(1, d.left, d.bottom + 1, d.right + 1, save.host());
+    draw_drop_frame(d);
+    draw_drop_items(d);
     MouseRegion* table = regions();
     int slot = bar_region_count < kRegionSlots - 1 ? bar_region_count : kRegionSlots - 2;
-    mouse_region_set(table[slot], 2, left + 1, bottom - 1, right - 1, MR_LIST, 0);
+    mouse_region_set(table[slot], 2, d.left + 1, d.bottom - 1, d.right - 1, MR_LIST, 0);
     table[slot + 1].type = MR_END;
 
-    int current = 0;
-    int result;
-    for (;;) {
-        int row = 2 + current - first;
-        scr_set_attr(row, left + 1, highlight, width);
-        if (cursor_tracking) cur_set(row, left + 1);
-        MenuItem* it = dos_ref<MenuItem>(item_far(items, current));
-        set_help_topic(it->key == kMenuUserProgramKey || it->help_topic.is_null() ? title->help_topic
-                                                                                  : it->help_topic);
-        int key = next_key();
-        scr_set_attr(row, left + 1, normal, width);
-        scr_set_cell_attr(row, left + 1, menu_colour());
-
-        if (key == KEY_ENTER) {
-            index = current;
-            result = KEY_ENTER;
-            break;
-        }
-        if (key == KEY_ESC || key == KEY_LEFT || key == KEY_RIGHT) {
-            result = key;
-            break;
-        }
-        if (key == KEY_UP) {
-            current = current == 0 ? count - 1 : current - 1;
-        } else if (key == KEY_DOWN) {
-            current = current == count - 1 ? 0 : current + 1;
-        } else if (key == KEY_MOUSE_CLICK) {
-            int clicked = mouse_regions(statics.regions, row, row, key);
-            if (clicked >= 0) {
-                index = clicked;
-                result = kMenuTitleClicked;
-                break;
-            }
-        } else if (key > 0 && key <= 'z') {
-            int letter = char_upper(static_cast<char>(key));
-            int match = -1;
-            for (int k = 0; k < count && k < kSelectionLetterCount; ++k)
-                if (match < 0 && kSelectionLetters[k] == letter) match = k;
-            if (match >= 0) {
-                index = match;
-                result = KEY_ENTER;
-                break;
-            }
-        }
-        if (current < first || current >= first + visible) {
-            first = current < first ? current : current - visible + 1;
-            draw_items();
-        }
-    }
+    int result = run_drop(d, index);
 
     table[slot].type = MR_END;
-    scr_put_rect(1, left, bottom + 1, right + 1, save.host());
+    scr_put_rect(1, d.left, d.bottom + 1, d.right + 1, save.host());
     if (!own_buffer.is_null()) dos_farfree(own_buffer);
     return result;
 }
 
 // ---- The bar ---------------------------------------------------------------------
 
-FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
-    if (titles.is_null()) return FarPtr();
-    ensure_statics();
+namespace {
 
-    InputContext saved_context = input_context;
-    input_context.on_idle = nullptr;
-    void (*saved_idle)() = kbd_idle_callback;
-    kbd_idle_callback = nullptr;
+// What menu_run changes while it runs, put back when it ends: the key
+// reader's context and idle work, the cursor, the bar's row of the screen,
+// the region table's use and the drop-down save buffer.
+struct BarFrame {
+    InputContext context = input_context;
+    void (*idle)() = kbd_idle_callback;
     int cursor_row = 0, cursor_col = 0;
-    int was_hidden = cur_get(cursor_row, cursor_col);
-    cur_hide();
+    int cursor_hidden = cur_get(cursor_row, cursor_col);
     uint8_t row0[160];
-    scr_get_rect(0, 0, 0, 79, row0);
-    int saved_regions = bar_region_count;
-    FarPtr saved_buffer = drop_buffer;
+    int regions_used = bar_region_count;
+    FarPtr buffer = drop_buffer;
+};
 
-    auto leave = [&](FarPtr chosen) {
-        if (!was_hidden) cur_show(CURSOR_UNDERLINE);
-        if (!drop_buffer.is_null() && !(drop_buffer == saved_buffer)) dos_farfree(drop_buffer);
-        drop_buffer = saved_buffer;
-        bar_region_count = saved_regions;
-        scr_put_rect(0, 0, 0, 79, row0);
-        cur_set(cursor_row, cursor_col);
-        input_context = saved_context;
-        kbd_idle_callback = saved_idle;
-        return chosen;
-    };
+void restore_bar_frame(BarFrame& f) {
+    if (!f.cursor_hidden) cur_show(CURSOR_UNDERLINE);
+    if (!drop_buffer.is_null() && !(drop_buffer == f.buffer)) dos_farfree(drop_buffer);
+    drop_buffer = f.buffer;
+    bar_region_count = f.regions_used;
+    scr_put_rect(0, 0, 0, 79, f.row0);
+    cur_set(f.cursor_row, f.cursor_col);
+    input_context = f.context;
+    kbd_idle_callback = f.idle;
+}
 
-    drop_buffer = dos_farmalloc(kDropSaveBytes);
-    if (drop_buffer.is_null() || statics.regions.is_null()) {
-        msg_error("Insufficient Memory to", "perform requested operation");
-        return leave(FarPtr());
-    }
-    // The bar: titles spread over the row with equal gaps.
-    scr_fill(0, 0, 0, 79, ' ', normal_attr);
-    int n = 0, total = 0;
-    for (; n < kBarTitlesMax && !title_at(titles, n)->text.is_null(); ++n)
-        total += static_cast<int>(std::strlen(title_at(titles, n)->text.str()));
+// The bar on row 0: its titles and which of them fit on the row.
+struct Bar {
+    FarPtr titles;
+    int normal = 0, highlight = 0;
+    int count = 0;
     bool shown[kBarTitlesMax] = {};
     int shown_count = 0;
+};
+
+// The titles spread over the row with equal gaps; each gets its column and
+// width, and a mouse region when it fits.
+void draw_bar(Bar& b) {
+    scr_fill(0, 0, 0, 79, ' ', b.normal);
+    int total = 0;
+    for (; b.count < kBarTitlesMax && !title_at(b.titles, b.count)->text.is_null(); ++b.count)
+        total += static_cast<int>(std::strlen(title_at(b.titles, b.count)->text.str()));
     MouseRegion* table = regions();
     bar_region_count = 0;
-    if (n > 0) {
-        int gap = (80 - total) / n;
-        if (gap < 1) gap = 1;
+    if (b.count > 0) {
+        int gap = std::max((80 - total) / b.count, 1);
         int column = 1;
-        for (int t = 0; t < n; ++t) {
-            MenuTitle* title = title_at(titles, t);
+        for (int t = 0; t < b.count; ++t) {
+            MenuTitle* title = title_at(b.titles, t);
             int len = static_cast<int>(std::strlen(title->text.str()));
             title->column = static_cast<uint16_t>(column);
             title->width = static_cast<uint16_t>(len);
             if (column + len < 79) {
-                scr_putn(0, column, normal_attr, title->text.str(), len);
-                shown[t] = true;
-                ++shown_count;
+                scr_putn(0, column, b.normal, title->text.str(), len);
+                b.shown[t] = true;
+                ++b.shown_count;
                 if (bar_region_count < kRegionSlots - 2)
                     mouse_region_set(table[bar_region_count++], 0, column, 0, column + len - 1, MR_TITLE, 0);
             }
@@ -729,27 +764,37 @@ FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
         }
     }
     table[bar_region_count].type = MR_END;
-    if (shown_count == 0) return leave(FarPtr());
+}
 
-    // Titles that did not fit on the row cannot be chosen.
-    auto step = [&](int from, int dir) {
-        int t = from;
-        do t = (t + dir + n) % n;
-        while (!shown[t]);
-        return t;
-    };
-    auto title_with_column = [&](int column) {
-        for (int t = 0; t < n; ++t)
-            if (shown[t] && title_at(titles, t)->column == column) return t;
-        return -1;
-    };
+// Titles that did not fit on the row cannot be chosen: the next shown one
+// in direction `dir`, the shown one at a column (or -1), the shown one a
+// hot key opens (or -1).
+int bar_step(const Bar& b, int from, int dir) {
+    int t = from;
+    do t = (t + dir + b.count) % b.count;
+    while (!b.shown[t]);
+    return t;
+}
+int title_with_column(const Bar& b, int column) {
+    for (int t = 0; t < b.count; ++t)
+        if (b.shown[t] && title_at(b.titles, t)->column == column) return t;
+    return -1;
+}
+int title_with_hot_key(const Bar& b, int key) {
+    int letter = char_upper(static_cast<char>(key));
+    for (int t = 0; t < b.count; ++t)
+        if (b.shown[t] && title_at(b.titles, t)->hot_key == letter) return t;
+    return -1;
+}
 
+// The keys on the bar, opening drop-downs, until an item is chosen (its far
+// address) or Esc (null).
+FarPtr run_bar(const Bar& b) {
     int current = 0;
     bool open_now = false;
-    FarPtr chosen{};
     for (;;) {
-        MenuTitle* title = title_at(titles, current);
-        scr_set_attr(0, title->column, highlight_attr, title->width);
+        MenuTitle* title = title_at(b.titles, current);
+        scr_set_attr(0, title->column, b.highlight, title->width);
         colour_bar_letters();
         if (cursor_tracking) cur_set(0, title->column - 1);
         set_help_topic(title->help_topic);
@@ -759,33 +804,55 @@ FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
         int target = -1;
         if (key == KEY_ENTER || key == KEY_UP || key == KEY_DOWN) {
             int index = -1;
-            int r = menu_drop(title_far(titles, current), index, normal_attr, highlight_attr);
-            if (r == KEY_ENTER) {
-                chosen = item_far(title->items, index);
-                break;
-            }
-            if (r == KEY_LEFT || r == KEY_RIGHT) target = step(current, r == KEY_LEFT ? -1 : 1);
-            else if (r == kMenuTitleClicked) target = title_with_column(index);
+            int r = menu_drop(title_far(b.titles, current), index, b.normal, b.highlight);
+            if (r == KEY_ENTER) return item_far(title->items, index);
+            if (r == KEY_LEFT || r == KEY_RIGHT) target = bar_step(b, current, r == KEY_LEFT ? -1 : 1);
+            else if (r == kMenuTitleClicked) target = title_with_column(b, index);
             if (target < 0) continue;
             open_now = true;
         } else if (key == KEY_LEFT || key == KEY_RIGHT) {
-            target = step(current, key == KEY_LEFT ? -1 : 1);
+            target = bar_step(b, current, key == KEY_LEFT ? -1 : 1);
         } else if (key == KEY_ESC) {
-            break;
+            return FarPtr();
         } else if (key == KEY_MOUSE_CLICK) {
             int column = mouse_regions(statics.regions, 0, 0, key);
-            if (column >= 0) target = title_with_column(column);
+            if (column >= 0) target = title_with_column(b, column);
             open_now = target >= 0;
         } else if (key > 0 && key <= 'z') {
-            int letter = char_upper(static_cast<char>(key));
-            for (int t = 0; t < n && target < 0; ++t)
-                if (shown[t] && title_at(titles, t)->hot_key == letter) target = t;
+            target = title_with_hot_key(b, key);
             open_now = target >= 0;
         }
         if (target >= 0) {
-            scr_set_attr(0, title->column, normal_attr, title->width);
+            scr_set_attr(0, title->column, b.normal, title->width);
             current = target;
         }
     }
-    return leave(chosen);
+}
+
+}  // namespace
+
+FarPtr menu_run(FarPtr titles, int normal_attr, int highlight_attr) {
+    if (titles.is_null()) return FarPtr();
+    ensure_statics();
+
+    BarFrame frame;
+    input_context.on_idle = nullptr;
+    kbd_idle_callback = nullptr;
+    cur_hide();
+    scr_get_rect(0, 0, 0, 79, frame.row0);
+
+    FarPtr chosen{};
+    drop_buffer = dos_farmalloc(kDropSaveBytes);
+    if (drop_buffer.is_null() || statics.regions.is_null()) {
+        msg_error("Insufficient Memory to", "perform requested operation");
+    } else {
+        Bar bar;
+        bar.titles = titles;
+        bar.normal = normal_attr;
+        bar.highlight = highlight_attr;
+        draw_bar(bar);
+        if (bar.shown_count > 0) chosen = run_bar(bar);
+    }
+    restore_bar_frame(frame);
+    return chosen;
 }
