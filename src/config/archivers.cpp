@@ -206,7 +206,6 @@ void arc_apply_versions() {
     ArchiverDef* t = &arc_record(0);
     if (c.lha_version >= 205) t[ARC_LZH] = t[ARC_LZH_ALT];
     if (c.zoo_version >= 201) t[ARC_ZOO] = t[ARC_ZOO_ALT];
-    if (c.pkunzip_version < 90) c.pkunzip_version = uint16_t(c.pkzip_version);
     if (c.pkzip_version < 110) t[ARC_ZIP].extract_cmd = pool_string("-x");
     if (c.pkzip_version >= 193) cmp_use_zip_list(ZIP_LIST_PKZIP_193);
     bool alt_zip = c.use_alt_zip == 'Y';
@@ -214,7 +213,6 @@ void arc_apply_versions() {
         cmp_use_zip_list(ZIP_LIST_ALTERNATIVE);
         t[ARC_ZIP] = t[ARC_ZIP_ALT];
     }
-    if (c.use_alt_zip != 'Y' && c.use_alt_zip != 'N') c.use_alt_zip = 'N';
     if (c.pkzip_version >= 204 && !alt_zip) t[ARC_ZIP].move_cmd = pool_string("-m-");
     if (c.sqz_version >= 1083) t[ARC_SQZ] = t[ARC_SQZ_ALT];
     if (c.hap_version >= 314) {

@@ -143,6 +143,22 @@ void cmp_select(CmpKind kind, int index) {
     out[len] = 0;
 }
 
+int cmp_choice_count(CmpKind kind, const ConfigBlock& c) {
+    const char* const* texts = kArj;
+    switch (kind) {
+    case CMP_ZIP:
+        texts = c.use_alt_zip == 'Y' ? kZipAlternative : c.pkzip_version >= 193 ? kZipPkzip193 : kZipPkzip;
+        break;
+    case CMP_ARJ: texts = kArj; break;
+    case CMP_UC2: texts = kUc2; break;
+    case CMP_RAR: texts = kRar; break;
+    default: return 0;
+    }
+    int n = 0;
+    while (texts[n] && n < kMaxEntries) ++n;
+    return n;
+}
+
 void cmp_use_zip_list(ZipList which) {
     config_static_data();
     fill_zip(which);

@@ -35,6 +35,11 @@ char* cmp_switch(CmpKind kind);
 // switch into the kind's buffer: the text before "[" without trailing
 // blanks, empty for the first entry. An index outside the list does nothing.
 void cmp_select(CmpKind kind, int index);
+// How many entries the kind's list holds for the configuration `c` (the ZIP
+// list by the PKZIP version and the alternative-programs switch), without
+// changing the lists in use.
+struct ConfigBlock;
+int cmp_choice_count(CmpKind kind, const ConfigBlock& c);
 // Overwrites the ZIP list's entries with one of its three forms.
 void cmp_use_zip_list(ZipList which);
 // The configured index digits of ZIP, UC2, ARJ and RAR (in that order): a

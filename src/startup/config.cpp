@@ -5,6 +5,7 @@
 
 #include "config/archivers.h"
 #include "config/compression.h"
+#include "config/config_fields.h"
 #include "pc/clib/runtime.h"
 #include "pc/dos/dos_console.h"
 #include "pc/dos/dos_files.h"
@@ -16,33 +17,6 @@
 #include "ui/video_state.h"
 
 namespace {
-
-bool is_yn(char c) { return c == 'Y' || c == 'N'; }
-void repair_yn(char& field, char fallback) {
-    if (!is_yn(field)) field = fallback;
-}
-
-// Every string field ends inside its width: a file whose field has no NUL
-// gets one in the field's last byte (always 0 in a well-formed file, so a
-// sound block is not changed).
-void terminate_string_fields(ConfigBlock& c) {
-    char* fields[] = {c.pkzip_program,   c.pkunzip_program, c.startup_spec,       c.external_editor,
-                      c.external_viewer, c.pkunpak_program, c.pkpak_program,      c.lha_program,
-                      c.archive_extensions, c.archiver_work_drive, c.zoo_program, c.pak_program,
-                      c.virus_scanner,   c.extraction_dir,  c.arj_program,        c.swap_dirs,
-                      c.zip_sfx_program, c.sqz_program,     c.uc_program,         c.hap_program,
-                      c.pah_program,     c.rar_program};
-    size_t widths[] = {sizeof c.pkzip_program,   sizeof c.pkunzip_program, sizeof c.startup_spec,
-                       sizeof c.external_editor, sizeof c.external_viewer, sizeof c.pkunpak_program,
-                       sizeof c.pkpak_program,   sizeof c.lha_program,     sizeof c.archive_extensions,
-                       sizeof c.archiver_work_drive, sizeof c.zoo_program, sizeof c.pak_program,
-                       sizeof c.virus_scanner,   sizeof c.extraction_dir,  sizeof c.arj_program,
-                       sizeof c.swap_dirs,       sizeof c.zip_sfx_program, sizeof c.sqz_program,
-                       sizeof c.uc_program,      sizeof c.hap_program,     sizeof c.pah_program,
-                       sizeof c.rar_program};
-    static_assert(sizeof fields / sizeof fields[0] == sizeof widths / sizeof widths[0]);
-    for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) fields[i][widths[i] - 1] = 0;
-}
 
 // A drive exists when DOS lets it be made current and can tell its current
 // directory (a letter that names no drive of this machine answers like an
@@ -103,7 +77,11 @@ void cfg_check(const char* path) {
 
 void cfg_repair() {
     ConfigBlock& c = cfg();
-    terminate_string_fields(c);
+    // What the block alone decides (texts, ranges, Y/N switches, the mouse
+    // rule's fields, the terminator, the DOS window colour, the PKUNZIP
+    // version, the alternative-ZIP switch, the compression digits) is the
+    // configuration program's own rule too.
+    cfg_repair_block(c);
 
     // The archivers' work drive, also handed to them through PKTMP.
     char d = c.archiver_work_drive[0];
@@ -118,24 +96,10 @@ void cfg_repair() {
         rt_putenv(env);
     }
 
-    // Numbers out of their ranges take their defaults.
-    if (c.dir_picker_entries < 100 || c.dir_picker_entries > 500) c.dir_picker_entries = 100;
-    if (c.scan_swap_threshold > 500000u || c.scan_swap_threshold < 200000u) c.scan_swap_threshold = 4000000u;
-
-    // Y/N switches: anything else takes the default.
-    repair_yn(c.release_idle_time, 'Y');
-    repair_yn(c.view_through_4dos, 'N');
-    repair_yn(c.descriptions_with_details, 'N');
-    repair_yn(c.ctrl_break_intercept, 'N');
-    repair_yn(c.enter_views_internally, 'Y');
-    if (c.description_layout != '1' && c.description_layout != '2') c.description_layout = '2';
-    repair_yn(c.keep_archive_date, 'Y');
     cursor_tracking = c.cursor_follows == 'Y' ? 1 : 0;
 
     // The mouse, and the fields that only matter with one.
     if (c.mouse != 'N' && c.mouse != 'n') {
-        repair_yn(c.clean_description, 'N');
-        repair_yn(c.page_for_dir_programs, 'Y');
         dir_program_exec_type = c.page_for_dir_programs == 'N' ? 2 : 3;
         if (dos_get_vector(0x33).is_null()) {
             c.mouse = 'N';
@@ -144,9 +108,6 @@ void cfg_repair() {
             mouse_use_soft_reset = c.mouse_soft_reset == 'Y' || c.mouse_soft_reset == 'y';
         }
     }
-
-    // How far memory use goes is worked out again at every start.
-    c.memory_use_end = 0;
 
     // Extraction directory: TRUXEX, then the configuration, then /E.
     extraction_dir[0] = 0;
@@ -160,7 +121,6 @@ void cfg_repair() {
     take_extraction_dir();
 
     // Colours and the settings taken into use.
-    if (c.dos_window_colour == 0) c.dos_window_colour = 0x70;
     members_per_archive = static_cast<int16_t>(uint16_t(c.members_per_archive));
     files_per_directory = static_cast<int16_t>(uint16_t(c.files_per_directory));
     dir_name_slot_count = c.dir_name_slots < 10 ? 10 : c.dir_name_slots;
