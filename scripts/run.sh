@@ -3,7 +3,7 @@
 # a demo folder of sample archives that the build makes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/setup.sh" "$top/build"
+"$top/scripts/setup.sh" --progress "$top/build"
 if [ $# -eq 0 ]; then
   "$top/scripts/make-demo.sh" "$top/demo"
   cd "$top/demo"
