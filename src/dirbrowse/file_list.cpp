@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "config/config_block.h"
 #include "config/settings.h"
@@ -36,7 +37,7 @@ FarPtr find_area() {
 // table lies inside memory.
 int usable_capacity(const FileTable& t) {
     if (t.base.is_null() || t.capacity <= 0) return 0;
-    uint32_t room = (pc::kMemorySize - t.base.linear()) / sizeof(FileRecord);
+    uint32_t room = static_cast<uint32_t>((pc::kMemorySize - t.base.linear()) / sizeof(FileRecord));
     return static_cast<int>(std::min<uint32_t>(static_cast<uint32_t>(t.capacity), room));
 }
 
@@ -236,15 +237,65 @@ int file_compare(const FileRecord& a, const FileRecord& b, char key, char direct
 }
 
 
+namespace {
+
+// A record's place in an order, worked out once per record: what
+// file_compare looks at, upper-cased and packed, so that sorting thousands
+// of files compares keys and never takes names apart again.
+struct SortKey {
+    uint8_t group;       // 0 directories, 1 files (one group for the tag order)
+    uint64_t number;     // date and time, size, or tag and size
+    char text[20];       // upper-cased name, or the extension key
+    uint32_t index;
+};
+
+SortKey sort_key(const FileRecord& e, char key, uint32_t index) {
+    SortKey k{};
+    k.index = index;
+    bool dir = e.attributes & ATTR_DIRECTORY;
+    k.group = key == 'T' || dir ? 0 : 1;
+    if (key == 'T') {
+        k.number = (static_cast<uint64_t>(e.state == FILE_TAGGED) << 32) | uint32_t(e.size);
+    } else if (dir || key == 'N') {
+        entry_name(e, k.text);
+    } else if (key == 'E') {
+        extension_key(e, k.text);
+    } else if (key == 'D') {
+        k.number = (static_cast<uint64_t>(uint16_t(e.date)) << 16) | uint16_t(e.time);
+    } else {
+        k.number = uint32_t(e.size);
+    }
+    for (char* p = k.text; *p; ++p) *p = char_upper(*p);
+    return k;
+}
+
+}  // namespace
+
 void file_sort(FileTable& table, int count, char key) {
     if (!key || !std::strchr("NEDST", key)) return;
     count = std::min(count, usable_capacity(table) - 1);
     if (count < 2) return;
     char direction = cfg_sort_direction(key);
-    FileRecord* first = &table[0];
-    std::sort(first, first + count, [=](const FileRecord& a, const FileRecord& b) {
-        return file_compare(a, b, key, direction) < 0;
+    std::vector<SortKey> keys;
+    keys.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) keys.push_back(sort_key(table[i], key, static_cast<uint32_t>(i)));
+    // The same order as file_compare: directories first by name (reversed
+    // only by the descending name order), files by the key in its
+    // direction; records that compare equal keep their order.
+    bool reverse_dirs = key == 'N' && direction == 'D';
+    bool reverse_files = direction == 'D';
+    std::sort(keys.begin(), keys.end(), [&](const SortKey& a, const SortKey& b) {
+        if (a.group != b.group) return a.group < b.group;
+        bool reverse = a.group == 0 && key != 'T' ? reverse_dirs : reverse_files;
+        int c = std::strcmp(a.text, b.text);
+        if (c == 0) c = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+        if (c != 0) return reverse ? c > 0 : c < 0;
+        return a.index < b.index;
     });
+    std::vector<FileRecord> sorted;
+    sorted.reserve(keys.size());
+    for (const SortKey& k : keys) sorted.push_back(table[static_cast<int>(k.index)]);
+    std::memcpy(&table[0], sorted.data(), sorted.size() * sizeof(FileRecord));
 }
 
 void file_format_line(const FileRecord& e, char* out, size_t size) {

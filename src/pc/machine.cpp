@@ -208,7 +208,9 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     ++boots;
     current_settings = s;
     if (current_settings.drives[2].empty()) current_settings.drives[2] = "/";
-    std::memset(memory, 0, kMemorySize);
+    // The first power-on finds the memory as the program was loaded: zero,
+    // and not yet touched (clearing it would fault in all of its pages).
+    if (boots > 1) std::memset(memory, 0, kMemorySize);
     interrupts_reset();
     static_next = 0x0010;
     low_code_next = 0;

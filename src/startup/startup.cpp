@@ -118,6 +118,16 @@ void take_program_dir() {
     copy_text(program_dir, sizeof program_dir, cut == std::string::npos ? "" : p.substr(0, cut + 1).c_str());
 }
 
+// "/?" anywhere: the usage text, and the end. Nothing start-up does before
+// it reads the options shows, so it is answered before the PATH is searched.
+void usage_if_asked() {
+    for (const std::string& arg : pc::process().args) {
+        if (arg.size() < 2 || arg[0] != '/' || arg[1] != '?') continue;
+        for (const char* line : kUsage) dos_puts(line);
+        rt_exit(0);
+    }
+}
+
 void parse_options() {
     for (const std::string& arg : pc::process().args) {
         if (arg.empty()) continue;
@@ -129,9 +139,6 @@ void parse_options() {
         copy_text(a, sizeof a, arg.c_str());
         text_upper(a);
         switch (a[1]) {
-            case '?':
-                for (const char* line : kUsage) dos_puts(line);
-                rt_exit(0);
             case 'D':
                 copy_text(trace_setting, sizeof trace_setting, "1");
                 break;
@@ -622,6 +629,7 @@ bool startup_dir_exists(const char* path) { return dir_exists(path) != 0; }
 int startup_init() {
     reset_state();
     config_path_given = false;
+    usage_if_asked();
     take_places_and_environment();
     if (!take_options_and_configuration()) return 1;
     prepare_work_dir();
@@ -642,10 +650,13 @@ int startup_init() {
 
 void startup_exit_routine() {
     ConfigBlock& c = cfg();
+    // The work directory TRUX made goes with all it holds. (Emptying it by
+    // removing its tree and making it again, only to remove it after the
+    // handlers are unhooked, ends the same and costs a directory made and
+    // removed on every exit.)
     if (!work_dir_from_env && work_dir[0]) {
         change_dir(work_dir_parent);
         remove_tree(work_dir, 0);
-        (void)dos_mkdir(work_dir);  // the exit routine goes on whatever stays behind
     }
     if (c.ctrl_break_intercept == 'Y') break_unhook();
     if (kbd_mouse_hide && input_context.mouse_present) kbd_mouse_hide(&input_context);

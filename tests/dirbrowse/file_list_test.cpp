@@ -1,6 +1,7 @@
 #include "dirbrowse/file_list.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -73,6 +74,20 @@ TEST_F(FileListTest, CapacityHoldsOneEntryLess) {
     EXPECT_EQ(file_count(t), 199);
     EXPECT_EQ(t[199].name[0], 0);
     EXPECT_EQ(t[0].name, std::string(".."));
+}
+
+// The browser asks whether its specification names a file before it lists
+// the directory: the directory is read once for both.
+TEST_F(FileListTest, ADirectoryLookedIntoAndListedIsReadOnce) {
+    for (int i = 0; i < 50; ++i) put_file("ONCE/A" + std::to_string(i) + ".ZIP", "x");
+    usleep(30'000);   // a directory changed a moment ago is read again before it is trusted
+    unsigned reads = pc::directory_work().reads;
+    uint8_t attr = 0;
+    EXPECT_EQ(dos_get_attr("D:\\ONCE\\$.$", attr), DOSERR_FILE_NOT_FOUND);
+    FileTable t = table(200);
+    ASSERT_EQ(file_read_dir(t, "D:\\ONCE\\$.$", 0), 0);
+    EXPECT_EQ(t.count, 51);
+    EXPECT_EQ(pc::directory_work().reads - reads, 1u);
 }
 
 TEST_F(FileListTest, ArchivesOnlyMaskAndModes) {

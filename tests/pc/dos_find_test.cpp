@@ -3,12 +3,21 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <ctime>
+#include <set>
 
 #include "dos_fixture.h"
 #include "pc/dos/dos_clock.h"
 
 namespace {
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
 
 class DosFindTest : public DosTest {
 protected:
@@ -145,6 +154,59 @@ TEST_F(DosFindTest, DeletingWhatWasFoundSkipsNothing) {
     }
     EXPECT_EQ(deleted, 41);
     EXPECT_TRUE(std::filesystem::is_empty(host("G")));
+}
+
+// A small directory and one big enough for a search to look at its entries
+// ahead: every match once, in order, also while the search deletes what it
+// found and what lies ahead of it, and makes new files.
+TEST_F(DosFindTest, SearchesOfSmallAndBigDirectoriesSeeOurOwnChanges) {
+    for (int n : {40, 1500}) {
+        SCOPED_TRACE(n);
+        std::string dir = "H" + std::to_string(n);
+        std::vector<std::string> want;
+        for (int i = 0; i < n; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f%04d.%s", i, i % 2 ? "txt" : "dat");
+            put_file(dir + "/" + name, "");
+            if (i % 2 == 0) want.push_back(upper(name));
+        }
+        std::string spec = "D:\\" + dir + "\\*.DAT";
+        EXPECT_EQ(names(spec), want);
+
+        // Deletes each file found and the second match after it; makes a
+        // file that sorts later (and is found) and one that sorts earlier.
+        std::vector<std::string> seen, kept;
+        auto* r = dos_ref<DosFindData>(dta);
+        int made = 0;
+        for (uint16_t e = dos_find_first(spec.c_str(), 0); e == 0; e = dos_find_next()) {
+            std::string found = r->name;
+            seen.push_back(found);
+            ASSERT_EQ(dos_delete(("D:\\" + dir + "\\" + found).c_str()), 0) << found;
+            size_t at = std::find(want.begin(), want.end(), found) - want.begin();
+            if (at + 2 < want.size()) {
+                ASSERT_EQ(dos_delete(("D:\\" + dir + "\\" + want[at + 2]).c_str()), 0);
+            }
+            if (made < 3) {
+                uint16_t h = 0;
+                std::string late = "D:\\" + dir + "\\z" + std::to_string(made) + ".dat";
+                std::string early = "D:\\" + dir + "\\a" + std::to_string(made) + ".dat";
+                ASSERT_EQ(dos_create(late.c_str(), 0, h), 0);
+                ASSERT_EQ(dos_close(h), 0);
+                ASSERT_EQ(dos_create(early.c_str(), 0, h), 0);
+                ASSERT_EQ(dos_close(h), 0);
+                ++made;
+            }
+        }
+        std::vector<std::string> expect;
+        std::set<std::string> gone;
+        for (size_t i = 0; i < want.size(); ++i) {
+            if (gone.count(want[i])) continue;
+            expect.push_back(want[i]);
+            if (i + 2 < want.size()) gone.insert(want[i + 2]);
+        }
+        for (int i = 0; i < 3; ++i) expect.push_back("Z" + std::to_string(i) + ".DAT");
+        EXPECT_EQ(seen, expect);
+    }
 }
 
 TEST_F(DosFindTest, ADtaAtTheTopOfMemoryIsRefused) {

@@ -164,3 +164,51 @@ TEST_F(DosNamesTest, CreatingByADosNameMakesThatHostName) {
 }
 
 }  // namespace
+
+namespace {
+
+// What looking names up costs: the spellings a DOS name most likely has on
+// the host are tried first; a directory is read only when they miss, and
+// once for the run while it is unchanged; a search does not look at its
+// directory again for every entry.
+class DosLookupCostTest : public DosNamesTest {
+protected:
+    void SetUp() override {
+        DosNamesTest::SetUp();
+        for (int i = 0; i < 200; ++i) put_file("big/file" + std::to_string(i) + ".dat", "");
+        put_file("big/readme.txt", "readme");
+        put_file("big/DATA.BIN", "data");
+        put_file("big/Long Name.txt", "long");
+        put_file("big/Mixed.Txt", "mixed");
+        // A directory that changed a moment ago is read again before it is
+        // trusted; these are old enough not to be.
+        usleep(30'000);
+        reboot();
+        reads_at_start = pc::directory_work().reads;   // the boot's own, of the program's directory
+    }
+    unsigned reads() const { return pc::directory_work().reads - reads_at_start; }
+    unsigned reads_at_start = 0;
+};
+
+TEST_F(DosLookupCostTest, LikelySpellingsAreFoundWithoutReadingTheDirectory) {
+    for (const char* path : {"D:\\BIG\\README.TXT", "d:\\big\\data.bin", "D:\\big\\Long Name.txt", "D:\\BIG\\FILE7.DAT"})
+        EXPECT_NE(read_all(path).substr(0, 1), "<") << path;
+    EXPECT_EQ(reads(), 0u);
+    // A miss reads the directory once; later misses and a name in another
+    // case use what was read.
+    EXPECT_EQ(read_all("D:\\BIG\\NOPE.TXT"), "<error 2>");
+    EXPECT_EQ(read_all("D:\\BIG\\EXPAND.EXE"), "<error 2>");
+    EXPECT_EQ(read_all("D:\\BIG\\MIXED.TXT"), "mixed");
+    EXPECT_EQ(read_all("D:\\BIG\\LONGNA~1.TXT"), "long");
+    EXPECT_EQ(names("D:\\BIG\\R*.*"), std::vector<std::string>{"README.TXT"});
+    EXPECT_EQ(reads(), 1u);
+}
+
+TEST_F(DosLookupCostTest, ASearchLooksAtItsDirectoryOnce) {
+    unsigned before = pc::directory_work().checks;
+    EXPECT_EQ(names("D:\\BIG\\*.*").size(), 204u);
+    EXPECT_LE(pc::directory_work().checks - before, 3u);
+    EXPECT_EQ(reads(), 1u);
+}
+
+}  // namespace

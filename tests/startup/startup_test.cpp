@@ -128,8 +128,11 @@ protected:
 };
 
 TEST_F(StartupTest, UsageTextAndExitZero) {
-    args({"/?"});
+    args({"/D", "/?", "/L"});
+    unsigned reads = pc::directory_work().reads;
     Outcome o = run_init();
+    // Answered at once: no directory along the PATH is read for it.
+    EXPECT_EQ(pc::directory_work().reads, reads);
     EXPECT_TRUE(o.ended);
     EXPECT_EQ(o.code, 0);
     EXPECT_EQ(console(),

@@ -29,6 +29,9 @@ void console_install();   // dos_console.cpp
 namespace {
 
 FarPtr block_device_header;   // what BP:SI shows an INT 24h handler
+// Who we are, for the read-only attribute: asked once, not per file.
+uid_t my_uid = 0;
+gid_t my_gid = 0;
 std::vector<gid_t> my_groups;
 
 // A handler that answers Retry forever must not hang the caller.
@@ -73,6 +76,7 @@ bool under_root(const std::string& root, const std::string& path, std::vector<st
 
 bool drive_usable(int d) {
     if (d < 0 || d >= kDrives || drives[d].root.empty()) return false;
+    if (drives[d].root == "/") return true;   // the host root is always there
     struct stat st;
     return stat(drives[d].root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -135,7 +139,7 @@ bool step(int drive, std::vector<std::string>& comps, std::string& host, const s
     }
     if (has_wildcard(c)) return false;
     Entry e;
-    if (!lookup(host, c, e) || !is_directory_entry(host, e)) return false;
+    if (!lookup(host, c, e, Lookup::host) || !is_directory_entry(host, e)) return false;
     comps.push_back(e.host);
     host = join_host(host, e.host);
     return true;
@@ -235,7 +239,7 @@ std::string dos_names_of(int drive, const std::vector<std::string>& comps, bool 
         std::string name = keep_missing ? c : upper_ascii(c);
         if (known) {
             Entry e;
-            if (lookup(host, c, e, true) && !e.dos.empty()) name = e.dos;
+            if (lookup(host, c, e, Lookup::by_host) && !e.dos.empty()) name = e.dos;
             else known = false;
         }
         if (!out.empty()) out += '\\';
@@ -260,14 +264,14 @@ bool stat_entry(const std::string& host, Found& f) {
     return true;
 }
 
-void find_entry(const Path& p, Found& f) {
+void find_entry(const Path& p, Found& f, bool with_dos_name) {
     f = Found{};
     if (p.name.empty() || has_wildcard(p.name)) return;
     // A name that has gone from the host since the directory was read
     // means the listing is out of date: once more with a fresh one.
     for (int attempt = 0; attempt < 2; ++attempt) {
         Entry e;
-        if (!lookup(p.dir_host, p.name, e)) return;
+        if (!lookup(p.dir_host, p.name, e, with_dos_name ? Lookup::dos_name : Lookup::host)) return;
         f.name = e.host;
         f.dos = e.dos;
         if (stat_entry(join_host(p.dir_host, f.name), f)) return;
@@ -277,9 +281,8 @@ void find_entry(const Path& p, Found& f) {
 }
 
 bool read_only_mode(const struct stat& st) {
-    uid_t uid = geteuid();
-    if (uid == 0 || uid == st.st_uid) return !(st.st_mode & S_IWUSR);
-    if (getegid() == st.st_gid || std::find(my_groups.begin(), my_groups.end(), st.st_gid) != my_groups.end())
+    if (my_uid == 0 || my_uid == st.st_uid) return !(st.st_mode & S_IWUSR);
+    if (my_gid == st.st_gid || std::find(my_groups.begin(), my_groups.end(), st.st_gid) != my_groups.end())
         return !(st.st_mode & S_IWGRP);
     return !(st.st_mode & S_IWOTH);
 }
@@ -492,7 +495,7 @@ std::string host_path_of(const char* dos_path) {
         std::string name = c;
         if (known) {
             Entry e;
-            if (lookup(host_dir_of(p.drive, comps), c, e)) name = e.host;
+            if (lookup(host_dir_of(p.drive, comps), c, e, Lookup::host)) name = e.host;
             else known = false;
         }
         comps.push_back(name);
@@ -543,6 +546,8 @@ void files_init(const std::string& host_cwd) {
     searches_reset();
     names_reset();
     last_error = 0;
+    my_uid = geteuid();
+    my_gid = getegid();
     int n = getgroups(0, nullptr);
     my_groups.assign(n > 0 ? n : 0, 0);
     if (n > 0 && getgroups(n, my_groups.data()) < 0) my_groups.clear();

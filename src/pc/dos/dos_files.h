@@ -135,6 +135,16 @@ void set_drive_size(char letter, unsigned long long total_bytes, unsigned long l
 // Resets handles, searches, drive map and current directories from the
 // settings; the current drive and directory become those of `host_cwd`.
 void files_init(const std::string& host_cwd);
+// What the file services have asked the host about its directories since
+// boot: directories read whole, and directories looked at (whether they
+// changed). Name lookups try the likely spellings of a name first and read
+// a directory only when those miss, once for the run while it is
+// unchanged; a search walks the listing it started with.
+struct DirectoryWork {
+    unsigned reads = 0;
+    unsigned checks = 0;
+};
+const DirectoryWork& directory_work();
 // Installs the DOS kernel's default handlers: INT 24h (answers Fail) and
 // INT 29h (console output). Boot calls it once the vectors are reset.
 void dos_handlers_install();

@@ -5,10 +5,13 @@
 // kept here (its directory and how far it got). How far it got is the host
 // name last returned, so a search goes on correctly when entries are
 // deleted or added while it runs.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "pc/dos/dos_clock.h"
@@ -27,7 +30,14 @@ struct Search {
     std::string dir;      // host directory searched
     int stage = 0;        // 0: "." next, 1: ".." next, 2: the entries
     std::string last;     // host name last returned
-    bool started = false;
+    // The listing the search walks: read fresh when it starts, and kept
+    // while it is the one the cache holds (our own changes are patched into
+    // it), so that going on costs no look at the directory.
+    std::shared_ptr<Listing> listing;
+    // Where in the listing it got to, while no entry was added or removed.
+    std::map<std::string, Entry>::const_iterator next;
+    uint64_t changes = 0;
+    bool placed = false;
     uint64_t used = 0;
 };
 std::unordered_map<uint32_t, Search> searches;
@@ -79,6 +89,56 @@ bool wanted(uint8_t entry_attr, uint8_t mask) {
     return ((entry_attr & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY)) & ~mask) == 0;
 }
 
+// The entries a search returns are looked at relative to their directory,
+// not by their whole path, so that the host resolves one name instead of
+// all of them. The directory kept open is the one the search's listing was
+// read from (the same device and inode), else entries go by their paths.
+struct EntryDir {
+    std::string path;
+    int fd = -1;
+    dev_t dev = 0;
+    ino_t ino = 0;
+} entry_dir;
+
+void entry_dir_close() {
+    if (entry_dir.fd >= 0) close(entry_dir.fd);
+    entry_dir = EntryDir{};
+}
+
+int entry_dir_for(const std::string& dir, const struct stat& stamp) {
+    if (entry_dir.path == dir && entry_dir.dev == stamp.st_dev && entry_dir.ino == stamp.st_ino) return entry_dir.fd;
+    entry_dir_close();
+    entry_dir.path = dir;
+    entry_dir.dev = stamp.st_dev;
+    entry_dir.ino = stamp.st_ino;
+    int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == stamp.st_dev && st.st_ino == stamp.st_ino) {
+        entry_dir.fd = fd;
+    } else if (fd >= 0) {
+        close(fd);
+    }
+    return entry_dir.fd;
+}
+
+// An entry of the search's listing, looked at through the open directory
+// when there is one.
+bool stat_listed(const std::string& dir, const Listing& l, const std::string& name, Found& f) {
+    int fd = entry_dir_for(dir, l.stamp);
+    if (fd < 0) return stat_entry(join_host(dir, name), f);
+    struct stat ls;
+    if (fstatat(fd, name.c_str(), &ls, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    f.exists = true;
+    f.is_link = S_ISLNK(ls.st_mode);
+    f.st = ls;
+    if (f.is_link) {
+        struct stat ts;
+        if (fstatat(fd, name.c_str(), &ts, 0) == 0) f.st = ts;
+    }
+    f.is_dir = S_ISDIR(f.st.st_mode);
+    return true;
+}
+
 bool next_match(Search& s, const char pattern[11], uint8_t mask, DosFindData& r) {
     while (s.stage < 2) {
         const char* dots = s.stage == 0 ? "." : "..";
@@ -91,22 +151,28 @@ bool next_match(Search& s, const char pattern[11], uint8_t mask, DosFindData& r)
             return true;
         }
     }
-    // A search starts from a listing that is sure to be up to date.
-    auto l = listing_of(s.dir, !s.started);
-    s.started = true;
+    if (!s.listing || !listing_current(s.dir, s.listing.get())) {
+        s.listing = listing_of(s.dir, !s.listing);
+        s.placed = false;
+    }
+    const Listing* l = s.listing.get();
     if (!l) return false;
-    for (auto it = l->entries.upper_bound(s.last); it != l->entries.end(); ++it) {
+    auto it = s.placed && s.changes == l->changes ? s.next : l->entries.upper_bound(s.last);
+    for (; it != l->entries.end(); ++it) {
         if (it->second.dos.empty()) continue;
         const Entry& en = it->second;
         char f[11];
         fcb_form(en.dos, f);
         if (!fcb_match(pattern, f)) continue;
         Found e;
-        if (!stat_entry(join_host(s.dir, en.host), e)) continue;
+        if (!stat_listed(s.dir, *l, en.host, e)) continue;
         uint8_t a = attributes_of(e, en.host);
         if (!wanted(a, mask)) continue;
         if (e.is_link) a |= ATTR_LINK;
         s.last = en.host;
+        s.next = std::next(it);
+        s.changes = l->changes;
+        s.placed = true;
         fill(r, en.dos, a, e.st);
         return true;
     }
@@ -117,6 +183,7 @@ bool next_match(Search& s, const char pattern[11], uint8_t mask, DosFindData& r)
 
 namespace pc::dosfs {
 void searches_reset() {
+    entry_dir_close();
     searches.clear();
     search_at_dta.clear();
     salt = pc::boot_count() * 2654435761u + next_search;
@@ -144,7 +211,7 @@ uint16_t dos_find_first(const char* spec, uint8_t attr) {
     // another case): that entry is the one result.
     if (!has_wildcard(p.name) && p.name != "." && p.name != "..") {
         Found f;
-        find_entry(p, f);
+        find_entry(p, f, true);
         if (f.exists && !f.dos.empty()) {
             uint8_t a = attributes_of(f, f.name);
             if (wanted(a, attr)) {
@@ -170,8 +237,8 @@ uint16_t dos_find_first(const char* spec, uint8_t attr) {
     }
     uint32_t id = next_search++;
     s.used = ++ticks;
-    searches[id] = s;
     search_at_dta[s.dta_linear] = id;
+    searches[id] = std::move(s);
     st.id = id;
     st.check = id ^ salt;
     std::memcpy(&out, &st, sizeof st);

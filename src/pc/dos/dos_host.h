@@ -61,22 +61,40 @@ struct Entry {
 };
 struct Listing {
     std::map<std::string, Entry> entries;   // by host name (bytes), which is DOS's directory order here
+    // Made when a name is first looked up in the listing (a search needs
+    // neither); `indexed` says they are there.
     std::unordered_map<std::string, Entry*> by_dos;
     std::unordered_map<std::string, Entry*> by_fold;   // null: two host names fold alike
+    bool indexed = false;
     struct stat stamp;
     // Read well after the directory last changed. A listing read within the
     // timestamp tick of a change may miss a later change in the same tick:
     // it is read again before a search starts and when a name is missed.
     bool trusted = false;
+    // Counts the entries added and removed since it was read: a search that
+    // holds a place in `entries` goes on from there while this is unchanged.
+    uint64_t changes = 0;
 };
 // The listing of a host directory, read or revalidated (with `fresh`, an
 // untrusted listing is read again); null when the directory cannot be read.
 std::shared_ptr<Listing> listing_of(const std::string& host_dir, bool fresh = false);
-// The entry a DOS-side name names in a host directory: by its DOS name
-// (aliases included), else by the host name exactly, else by the host name
-// without regard to case when only one matches. With `host_only`, by the
-// exact host name alone. False when none.
-bool lookup(const std::string& host_dir, const std::string& name, Entry& out, bool host_only = false);
+// Whether `l` is still the listing the cache holds for the directory (no
+// look at the directory itself).
+bool listing_current(const std::string& host_dir, const Listing* l);
+// The entry a DOS-side name names in a host directory: an alias handed out
+// in this run names its own host file or nothing; else the plain 8.3 names,
+// the host name in upper case, in lower case and as given, and a host name
+// that differs only in case when just one does. False when none.
+//
+// The host is asked for the likely spellings first; the directory is read
+// (and its listing kept) only when they miss, or when the DOS name of a
+// host name that needs an alias is wanted.
+enum class Lookup : uint8_t {
+    dos_name,   // out.dos is the entry's DOS name
+    host,       // only out.host (and out.type) count
+    by_host,    // by the exact host name alone, with its DOS name
+};
+bool lookup(const std::string& host_dir, const std::string& name, Entry& out, Lookup how = Lookup::dos_name);
 // After we change a directory, so that it need not be read again: a name
 // was removed or added (added with its directory-entry type).
 void listing_removed(const std::string& host_dir, const std::string& host_name);
@@ -125,8 +143,9 @@ struct Found {
     bool is_link = false;
     struct stat st {};     // of the target (or of the link when dangling)
 };
-// Looks the final name up in the resolved directory.
-void find_entry(const Path& p, Found& f);
+// Looks the final name up in the resolved directory; f.dos is its DOS name
+// only `with_dos_name`.
+void find_entry(const Path& p, Found& f, bool with_dos_name = false);
 bool stat_entry(const std::string& host, Found& f);
 
 // DOS attributes of an entry (link bit not included).

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
 
 namespace pc::dosfs {
@@ -25,13 +26,58 @@ constexpr long long kRacyNs = 25'000'000;
 constexpr size_t kCacheEntries = 200'000;
 constexpr size_t kCacheDirs = 256;
 
+// The names a directory holds, as read from the host: what a lookup that
+// missed every likely spelling needs to know of a directory it has not
+// listed (whether any name folds to the one looked for), and what a
+// listing is made from. Much cheaper than a listing (no entries, no
+// aliases), so that a name looked for along the PATH costs little in the
+// directories without it, and a directory looked into and then listed is
+// read once.
+struct DirNames {
+    std::vector<std::pair<std::string, uint8_t>> names;   // with their directory-entry types
+    std::vector<uint64_t> folds;                          // sorted hashes of the upper-cased names
+    struct stat stamp;
+    bool trusted = false;
+};
+
+// Names are kept by the directory itself, so that one reached by two paths
+// (/bin and /usr/bin) is read once.
+struct DirId {
+    dev_t dev;
+    ino_t ino;
+    bool operator==(const DirId&) const = default;
+};
+struct DirIdHash {
+    size_t operator()(const DirId& d) const { return std::hash<uint64_t>()(static_cast<uint64_t>(d.ino) * 31 + d.dev); }
+};
+
+// What the likely spellings of names told of a directory not listed, while
+// the directory is unchanged (and was unchanged for a while before, as for
+// a trusted listing): one look at the directory instead of two at names.
+struct Remembered {
+    struct stat stamp;
+    bool trusted = false;
+    std::unordered_map<std::string, std::pair<bool, Entry>> answers;   // found, and the entry
+};
+constexpr size_t kRememberedNames = 1024;
+
 struct Cache {
+    std::unordered_map<std::string, Remembered> remembered;
     std::unordered_map<std::string, std::shared_ptr<Listing>> dirs;
+    std::unordered_map<DirId, DirNames, DirIdHash> names;
     size_t entries = 0;
 };
+// Kept until the process ends, with no work to tear it down at exit.
 Cache& cache() {
-    static Cache c;
+    static Cache& c = *new Cache;
     return c;
+}
+
+pc::DirectoryWork work;
+
+bool dir_stat(const std::string& dir, struct stat& st) {
+    ++work.checks;
+    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 long long ns_of(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
@@ -60,7 +106,7 @@ struct AliasBook {
     std::unordered_map<std::string, std::string> alias_of;   // host name -> alias
 };
 std::unordered_map<std::string, AliasBook>& books() {
-    static std::unordered_map<std::string, AliasBook> b;
+    static auto& b = *new std::unordered_map<std::string, AliasBook>;
     return b;
 }
 const AliasBook* book_of(const std::string& dir) {
@@ -125,48 +171,107 @@ void assign_aliases(Listing& l, AliasBook& book, const std::vector<Entry*>& need
     }
 }
 
-void index_fold(Listing& l, Entry* e) {
-    auto [it, fresh] = l.by_fold.emplace(upper_ascii(e->host), e);
-    if (!fresh) it->second = nullptr;
-}
-
 bool is_trusted(const struct stat& st, const struct timespec& read_at) {
     return ns_of(read_at) - std::max(ns_of(st.st_mtim), ns_of(st.st_ctim)) > kRacyNs;
 }
 
-std::shared_ptr<Listing> read_listing(const std::string& dir, const struct stat& st) {
+void forget_names(const std::string& dir) {
+    struct stat st;
+    if (cache().names.empty()) return;
+    if (stat(dir.c_str(), &st) == 0) cache().names.erase(DirId{st.st_dev, st.st_ino});
+}
+
+uint64_t fold_hash(const char* s) {
+    uint64_t h = 1469598103934665603ull;
+    for (; *s; ++s) {
+        h ^= static_cast<unsigned char>(upper_char(*s));
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The names of a directory, read or revalidated (with `fresh`, untrusted
+// names are read again); null when the directory cannot be read.
+const DirNames* names_of(const std::string& dir, const struct stat& st, bool fresh) {
+    Cache& c = cache();
+    DirId id{st.st_dev, st.st_ino};
+    if (auto it = c.names.find(id); it != c.names.end()) {
+        if (same_stamp(it->second.stamp, st) && (it->second.trusted || !fresh)) return &it->second;
+        c.names.erase(it);
+    }
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
+    ++work.reads;
     DIR* d = opendir(dir.c_str());
     if (!d) return nullptr;
-    auto l = std::make_shared<Listing>();
+    DirNames n;
     while (struct dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        l->entries.emplace(e->d_name, Entry{e->d_name, std::string(), e->d_type});
+        n.names.emplace_back(e->d_name, e->d_type);
+        n.folds.push_back(fold_hash(e->d_name));
     }
     closedir(d);
+    std::sort(n.folds.begin(), n.folds.end());
+    n.stamp = st;
+    n.trusted = is_trusted(st, now);
+    if (c.names.size() >= kCacheDirs) c.names.clear();
+    return &(c.names[id] = std::move(n));
+}
+
+void index_listing(Listing& l) {
+    if (l.indexed) return;
+    l.by_dos.reserve(l.entries.size());
+    l.by_fold.reserve(l.entries.size());
+    for (auto& [host, e] : l.entries) {
+        if (!e.dos.empty()) l.by_dos.emplace(e.dos, &e);
+        auto [f, fresh] = l.by_fold.emplace(upper_ascii(host), &e);
+        if (!fresh) f->second = nullptr;
+    }
+    l.indexed = true;
+}
+
+std::shared_ptr<Listing> read_listing(const std::string& dir, const struct stat& st, bool fresh) {
+    const DirNames* n = names_of(dir, st, fresh);
+    if (!n) return nullptr;
+    auto l = std::make_shared<Listing>();
+    // In byte order, so that the entries go in at the end of the map.
+    std::vector<const std::pair<std::string, uint8_t>*> sorted;
+    sorted.reserve(n->names.size());
+    for (const auto& name : n->names) sorted.push_back(&name);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first < b->first; });
+    for (const auto* name : sorted)
+        l->entries.emplace_hint(l->entries.end(), name->first, Entry{name->first, std::string(), name->second});
+    l->stamp = st;
+    l->trusted = n->trusted;
+    AliasBook& book = books()[dir];
     // A valid 8.3 name shows as itself, upper-cased, unless a case variant
     // is preferred to it, or the name has had an alias in this run, or an
-    // alias of this run is spelt like it.
-    AliasBook& book = books()[dir];
-    std::unordered_map<std::string, Entry*> plain;
-    for (auto& [host, e] : l->entries) {
-        if (!valid_83(host)) continue;
-        auto [it, fresh] = plain.emplace(upper_ascii(host), &e);
-        if (!fresh && case_rank(host) < case_rank(it->second->host)) it->second = &e;
+    // alias of this run is spelt like it. With no two names that fold alike
+    // and no alias handed out yet, each shows as itself.
+    bool clash = std::adjacent_find(n->folds.begin(), n->folds.end()) != n->folds.end();
+    if (!clash && book.host_of.empty()) {
+        for (auto& [host, e] : l->entries)
+            if (valid_83(host)) e.dos = upper_ascii(host);
+    } else {
+        std::unordered_map<std::string, Entry*> plain;
+        for (auto& [host, e] : l->entries) {
+            if (!valid_83(host)) continue;
+            auto [it, fresh_name] = plain.emplace(upper_ascii(host), &e);
+            if (!fresh_name && case_rank(host) < case_rank(it->second->host)) it->second = &e;
+        }
+        for (auto& [u, e] : plain)
+            if (!book.host_of.count(u) && !book.alias_of.count(e->host)) e->dos = u;
     }
-    for (auto& [u, e] : plain) {
-        if (book.host_of.count(u) || book.alias_of.count(e->host)) continue;
-        e->dos = u;
-        l->by_dos.emplace(u, e);
-    }
+    // The listing holds all the names now, and answers for them.
+    cache().names.erase(DirId{st.st_dev, st.st_ino});
+    cache().remembered.erase(dir);
     std::vector<Entry*> need;
     for (auto& [host, e] : l->entries)
         if (e.dos.empty()) need.push_back(&e);
-    assign_aliases(*l, book, need);
-    for (auto& [host, e] : l->entries) index_fold(*l, &e);
-    l->stamp = st;
-    l->trusted = is_trusted(st, now);
+    if (!need.empty()) {
+        index_listing(*l);
+        assign_aliases(*l, book, need);
+    }
     return l;
 }
 
@@ -185,9 +290,9 @@ std::string lower_ascii(std::string s) {
 // its own host file or nothing; then the plain 8.3 names; then the host
 // name in upper case, in lower case, and as given; then a host name that
 // differs only in case, when just one does.
-const Entry* find_in(const std::string& dir, const Listing& l, const std::string& name, bool host_only) {
+const Entry* find_in(const std::string& dir, Listing& l, const std::string& name, Lookup how) {
     if (name.empty()) return nullptr;
-    if (host_only) {
+    if (how == Lookup::by_host) {
         auto it = l.entries.find(name);
         return it == l.entries.end() ? nullptr : &it->second;
     }
@@ -198,6 +303,7 @@ const Entry* find_in(const std::string& dir, const Listing& l, const std::string
             return it == l.entries.end() ? nullptr : &it->second;
         }
     }
+    index_listing(l);
     if (auto it = l.by_dos.find(u); it != l.by_dos.end()) return it->second;
     if (valid_83(name)) {
         for (const std::string& spelling : {u, lower_ascii(name)})
@@ -206,6 +312,68 @@ const Entry* find_in(const std::string& dir, const Listing& l, const std::string
     if (auto it = l.entries.find(name); it != l.entries.end()) return &it->second;
     if (auto it = l.by_fold.find(u); it != l.by_fold.end()) return it->second;
     return nullptr;
+}
+
+uint8_t type_of(mode_t m) { return S_ISDIR(m) ? DT_DIR : S_ISLNK(m) ? DT_LNK : S_ISREG(m) ? DT_REG : DT_UNKNOWN; }
+
+// Whether the host has an entry of that very name.
+bool probe(const std::string& dir, const std::string& name, uint8_t& type) {
+    struct stat st;
+    if (lstat(join_host(dir, name).c_str(), &st) != 0) return false;
+    type = type_of(st.st_mode);
+    return true;
+}
+
+enum class Answer { found, none, ask_listing };
+
+// What the host can tell without reading the directory. A valid 8.3 name
+// found in upper case, or in lower case with no upper-case spelling, is
+// the entry that shows as that name (the spellings the case rule prefers);
+// any other name found as given is the entry of that host name. The names
+// the alias book knows are settled by the book.
+Answer probe_lookup(const std::string& dir, const std::string& name, Entry& out, Lookup how) {
+    const AliasBook* book = book_of(dir);
+    auto alias_of = [&](const std::string& host) -> const std::string* {
+        if (!book) return nullptr;
+        auto it = book->alias_of.find(host);
+        return it == book->alias_of.end() ? nullptr : &it->second;
+    };
+    std::string u = upper_ascii(name);
+    bool reserved = book && book->host_of.count(u);
+    uint8_t type = 0;
+    if (how == Lookup::by_host) {
+        if (!probe(dir, name, type)) return Answer::none;
+        const std::string* alias = alias_of(name);
+        if (!alias) {
+            if (!valid_83(name) || reserved) return Answer::ask_listing;
+            uint8_t upper_type = 0;
+            int rank = case_rank(name);
+            if (rank == 2 || (rank == 1 && probe(dir, u, upper_type))) return Answer::ask_listing;
+        }
+        out = Entry{name, alias ? *alias : u, type};
+        return Answer::found;
+    }
+    if (reserved) {
+        const std::string& host = book->host_of.at(u);
+        if (!probe(dir, host, type)) return Answer::none;
+        out = Entry{host, u, type};
+        return Answer::found;
+    }
+    if (valid_83(name)) {
+        std::string lower = lower_ascii(name);
+        for (const std::string* spelling : {&u, &lower}) {
+            if ((spelling == &lower && lower == u) || !probe(dir, *spelling, type)) continue;
+            const std::string* alias = alias_of(*spelling);
+            out = Entry{*spelling, alias ? *alias : u, type};
+            return Answer::found;
+        }
+        return Answer::ask_listing;
+    }
+    if (!probe(dir, name, type)) return Answer::ask_listing;
+    const std::string* alias = alias_of(name);
+    if (!alias && how == Lookup::dos_name) return Answer::ask_listing;
+    out = Entry{name, alias ? *alias : std::string(), type};
+    return Answer::found;
 }
 
 }  // namespace
@@ -284,7 +452,7 @@ bool fcb_match(const char pattern[11], const char name[11]) {
 
 std::shared_ptr<Listing> listing_of(const std::string& host_dir, bool fresh) {
     struct stat st;
-    if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (!dir_stat(host_dir, st)) return nullptr;
     Cache& c = cache();
     auto it = c.dirs.find(host_dir);
     if (it != c.dirs.end()) {
@@ -293,7 +461,7 @@ std::shared_ptr<Listing> listing_of(const std::string& host_dir, bool fresh) {
         c.entries -= l.entries.size();
         c.dirs.erase(it);
     }
-    auto l = read_listing(host_dir, st);
+    auto l = read_listing(host_dir, st, fresh);
     if (!l) return nullptr;
     if (c.dirs.size() >= kCacheDirs || c.entries + l->entries.size() > kCacheEntries) listings_clear();
     c.entries += l->entries.size();
@@ -301,13 +469,76 @@ std::shared_ptr<Listing> listing_of(const std::string& host_dir, bool fresh) {
     return l;
 }
 
-bool lookup(const std::string& host_dir, const std::string& name, Entry& out, bool host_only) {
+bool listing_current(const std::string& host_dir, const Listing* l) { return l && cached(host_dir) == l; }
+
+namespace {
+
+Answer probe_remembered(const std::string& dir, const std::string& name, Entry& out, Lookup how) {
+    struct stat st;
+    if (!dir_stat(dir, st)) return Answer::none;
+    Cache& c = cache();
+    auto [it, fresh] = c.remembered.try_emplace(dir);
+    Remembered& m = it->second;
+    if (fresh || !same_stamp(m.stamp, st)) {
+        if (c.remembered.size() > kCacheDirs) {
+            c.remembered.clear();
+            return probe_lookup(dir, name, out, how);
+        }
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        m.answers.clear();
+        m.stamp = st;
+        m.trusted = is_trusted(st, now);
+    }
+    std::string key = name;
+    key += static_cast<char>('0' + static_cast<int>(how));
+    if (m.trusted) {
+        if (auto a = m.answers.find(key); a != m.answers.end()) {
+            if (!a->second.first) return Answer::none;
+            out = a->second.second;
+            return Answer::found;
+        }
+    }
+    Answer a = probe_lookup(dir, name, out, how);
+    if (m.trusted && a != Answer::ask_listing) {
+        if (m.answers.size() >= kRememberedNames) m.answers.clear();
+        m.answers.emplace(std::move(key), std::make_pair(a == Answer::found, a == Answer::found ? out : Entry{}));
+    }
+    return a;
+}
+
+}  // namespace
+
+bool lookup(const std::string& host_dir, const std::string& name, Entry& out, Lookup how) {
+    if (name.empty() || name == "." || name == "..") return false;
+    // A directory listed already answers from its listing, for one look at
+    // the directory; any other is asked for the likely spellings.
+    Answer a = cached(host_dir) ? Answer::ask_listing : probe_remembered(host_dir, name, out, how);
+    switch (a) {
+    case Answer::found: return true;
+    case Answer::none: return false;
+    case Answer::ask_listing: break;
+    }
+    // Only a name spelt like an alias needs the listing to be sure it names
+    // nothing; any other names nothing when no host name folds to it.
+    bool may_be_alias = valid_83(name) && name.find('~') != std::string::npos;
+    if (how != Lookup::by_host && !may_be_alias && !cached(host_dir)) {
+        struct stat st;
+        if (!dir_stat(host_dir, st)) return false;
+        uint64_t fold = fold_hash(name.c_str());
+        for (bool fresh : {false, true}) {
+            const DirNames* n = names_of(host_dir, st, fresh);
+            if (!n) return false;
+            if (std::binary_search(n->folds.begin(), n->folds.end(), fold)) break;
+            if (n->trusted || fresh) return false;
+        }
+    }
     auto l = listing_of(host_dir);
     if (!l) return false;
-    const Entry* e = find_in(host_dir, *l, name, host_only);
+    const Entry* e = find_in(host_dir, *l, name, how);
     if (!e && !l->trusted) {
         l = listing_of(host_dir, true);
-        e = l ? find_in(host_dir, *l, name, host_only) : nullptr;
+        e = l ? find_in(host_dir, *l, name, how) : nullptr;
     }
     if (!e) return false;
     out = *e;
@@ -316,6 +547,8 @@ bool lookup(const std::string& host_dir, const std::string& name, Entry& out, bo
 
 void listing_forget(const std::string& host_dir) {
     Cache& c = cache();
+    c.remembered.erase(host_dir);
+    forget_names(host_dir);
     auto it = c.dirs.find(host_dir);
     if (it == c.dirs.end()) return;
     c.entries -= it->second->entries.size();
@@ -328,6 +561,8 @@ void listing_forget(const std::string& host_dir) {
 // listing was revalidated when the name was resolved, just before the
 // change.
 void listing_removed(const std::string& host_dir, const std::string& host_name) {
+    cache().remembered.erase(host_dir);
+    forget_names(host_dir);
     Listing* l = cached(host_dir);
     struct stat st;
     if (!l) return;
@@ -337,10 +572,13 @@ void listing_removed(const std::string& host_dir, const std::string& host_name) 
         return;
     }
     Entry* e = &it->second;
-    if (auto d = l->by_dos.find(e->dos); d != l->by_dos.end() && d->second == e) l->by_dos.erase(d);
-    if (auto f = l->by_fold.find(upper_ascii(host_name)); f != l->by_fold.end() && f->second == e)
-        l->by_fold.erase(f);
+    if (l->indexed) {
+        if (auto d = l->by_dos.find(e->dos); d != l->by_dos.end() && d->second == e) l->by_dos.erase(d);
+        if (auto f = l->by_fold.find(upper_ascii(host_name)); f != l->by_fold.end() && f->second == e)
+            l->by_fold.erase(f);
+    }
     l->entries.erase(it);
+    ++l->changes;
     --cache().entries;
     l->stamp = st;
 }
@@ -349,10 +587,13 @@ void listing_removed(const std::string& host_dir, const std::string& host_name) 
 // name as a fresh read would give it; anything else has the directory read
 // again, so that aliases come out as they always do.
 void listing_added(const std::string& host_dir, const std::string& host_name, uint8_t type) {
+    cache().remembered.erase(host_dir);
+    forget_names(host_dir);
     Listing* l = cached(host_dir);
     struct stat st;
     if (!l) return;
     std::string u = upper_ascii(host_name);
+    index_listing(*l);
     const AliasBook* book = book_of(host_dir);
     bool in_book = book && (book->host_of.count(u) || book->alias_of.count(host_name));
     if (!valid_83(host_name) || in_book || l->by_dos.count(u) || l->by_fold.count(u) ||
@@ -361,6 +602,7 @@ void listing_added(const std::string& host_dir, const std::string& host_name, ui
         return;
     }
     Entry& e = l->entries.emplace(host_name, Entry{host_name, u, type}).first->second;
+    ++l->changes;
     l->by_dos.emplace(u, &e);
     l->by_fold.emplace(u, &e);
     ++cache().entries;
@@ -368,13 +610,20 @@ void listing_added(const std::string& host_dir, const std::string& host_name, ui
 }
 
 void listings_clear() {
+    cache().remembered.clear();
     cache().dirs.clear();
+    cache().names.clear();
     cache().entries = 0;
 }
 
 void names_reset() {
     listings_clear();
     books().clear();
+    work = pc::DirectoryWork{};
 }
 
 }  // namespace pc::dosfs
+
+namespace pc {
+const DirectoryWork& directory_work() { return dosfs::work; }
+}  // namespace pc
