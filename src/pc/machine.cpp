@@ -187,7 +187,7 @@ Settings settings_from_environment() {
         s.printer[i] = get(name.c_str());
     }
     s.four_dos = get("PC_4DOS") == "1";
-    if (auto v = get("PC_MOUSE"); !v.empty()) s.mouse = v == "0" ? 0 : 1;
+    if (auto v = get("PC_MOUSE"); !v.empty()) s.mouse = v == "0" ? 0 : v == "2" ? 2 : v == "3" ? 3 : 1;
     s.headless = get("PC_HEADLESS") == "1";
     if (auto v = get("PC_EXTVIDEO"); !v.empty() && v != "0") {
         s.ext_driver = true;
@@ -221,6 +221,7 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     // driver's, which is empty until a driver installs itself.
     FarPtr iret = rom_code_address();
     register_code(iret, [](Regs&) {});
+    wr8(iret.linear(), 0xCF);   // IRET
     for (int v = 0; v < 256; ++v) dos_set_vector(static_cast<uint8_t>(v), iret);
     dos_set_vector(0x33, FarPtr());
 

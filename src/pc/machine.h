@@ -27,7 +27,9 @@ struct Settings {
     std::string floppy_type[2];         // "360", "720", "1200", "1440"
     std::string printer[3];             // LPT1-3: a file, or "|command" for a spooler
     bool four_dos = false;              // 4DOS answers its INT 2Fh check
-    int mouse = -1;                     // -1 = as the terminal allows, 0 = none, 1 = present
+    // -1 = as the terminal allows, 0 = none; 2 or 3 = a mouse of that many
+    // buttons, 1 = a mouse (three buttons, as terminals report them).
+    int mouse = -1;
     bool headless = false;              // no terminal: video memory is only memory
     // A resident extended-text-mode video driver answers INT 10h CCxxh/CDxxh
     // (PC_EXTVIDEO=1, or =COLSxROWS for the mode it has set up at boot).

@@ -25,10 +25,13 @@ bool bios_peek_key(uint16_t& key);
 uint8_t bios_shift_flags();
 
 namespace pc {
-// Puts a key word into the BIOS buffer (false when the buffer is full),
-// together with the shift flags that go with it: a terminal reports no
-// modifier on its own, so the flags read just after a key show that key's
-// modifiers.
+// A key pressed on the keyboard: its make code at port 60h, its modifiers
+// in the BIOS shift flags (0040:0017), and the keyboard interrupt (INT 09h)
+// through its vector. The BIOS's handler puts the key word into the buffer
+// (false when the buffer is full), together with the shift flags that go
+// with it: a terminal reports no modifier on its own, so the flags read
+// just after a key show that key's modifiers. A program's handler hooked in
+// front may keep the key from the buffer.
 bool key_stuff(uint16_t scan_ascii, uint8_t shift_flags = 0);
 void set_shift_flags(uint8_t flags);
 void keyboard_init();

@@ -9,6 +9,7 @@
 #include "pc/dos/dos_exec.h"
 #include "pc/dos/dos_files.h"
 #include "pc/drivers/ems_driver.h"
+#include "pc/drivers/mouse_driver.h"
 #include "pc/bios/keyboard.h"
 #include "pc/machine.h"
 #include "pc/drivers/xms_driver.h"
@@ -112,6 +113,7 @@ void dos_kernel_init() {
     driver_devices_reset();
     xms_init();
     ems_init();
+    mouse_init();
 }
 
 FarPtr dos_kernel_entry() { return kernel_entry; }

@@ -65,6 +65,7 @@ void HeadlessBackend::reset() {
     taken = false;
     suspended = false;
     starved_polls = 0;
+    mouse_reports = false;
     console_output.clear();
     beeps.clear();
 }

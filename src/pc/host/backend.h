@@ -53,6 +53,13 @@ public:
     // The most text rows the host display can show (the terminal's
     // height); 0 when it has no limit.
     virtual int display_rows() { return 0; }
+    // The pointing device: whether the host can report a mouse (the mouse
+    // driver is installed only then, unless the settings say otherwise),
+    // and the reports asked for once the program has reset the driver. A
+    // terminal sends them only while that holds and the terminal is ours:
+    // never before, after the end, or while a child program has it.
+    virtual bool mouse_available() { return false; }
+    virtual void mouse_reporting(bool on) { (void)on; }
     // Restores the terminal as it was found; called at program end.
     virtual void shutdown() = 0;
     virtual void beep(int hz, int hundredths) = 0;
@@ -88,12 +95,14 @@ public:
     bool screen_shown() override;
     void shutdown() override {}
     void beep(int hz, int hundredths) override;
+    void mouse_reporting(bool on) override { mouse_reports = on; }
     // Back to the state of a fresh machine (tests boot many).
     void reset();
     std::string console_output;   // everything written in console mode
     std::string beeps;            // "hz/cs " per sound, for tests
     bool taken = false;
     bool suspended = false;
+    bool mouse_reports = false;   // the program asked for the mouse's reports
     // False for the command-line tools: their console output always goes
     // to standard output, whatever the screen holds.
     bool shows_screen = true;

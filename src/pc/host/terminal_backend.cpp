@@ -55,6 +55,10 @@ constexpr int kEscTimeoutMs = 60;
 // arrive as plain Enter, come as CSI 27 ; modifiers ; code ~.
 constexpr const char* kOtherKeysOn = "\x1b[>4;1m";
 constexpr const char* kOtherKeysOff = "\x1b[>4m";
+// Mouse reports: presses, releases and motion while a button is held
+// (1002), in the SGR form (1006), which has no limit on the column.
+constexpr const char* kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1002l";
 
 // Terminals known to take the modifyOtherKeys request (others might read
 // it as something else).
@@ -150,6 +154,8 @@ public:
     bool taken_over() const override { return taken_; }
     bool screen_shown() override;
     int display_rows() override;
+    bool mouse_available() override { return mouse_terminal_; }
+    void mouse_reporting(bool on) override;
     void shutdown() override;
     void beep(int hz, int hundredths) override;
 
@@ -168,6 +174,7 @@ private:
     void draw_held();
     void retake();
     void emit(const std::string& seq);
+    void sync_mouse();
     void write_console();
     void append_console_text(std::string& out, const char* data, size_t n) const;
     std::string console_lines_of_screen() const;
@@ -196,6 +203,9 @@ private:
     int colours_ = 0;
     std::string cursor_style_;   // the terminal's "set cursor style" string, if any
     bool other_keys_ = false;    // xterm's modifyOtherKeys asked for
+    bool mouse_terminal_ = false;  // the terminal can report the mouse
+    bool mouse_wanted_ = false;    // the program has asked for the reports
+    bool mouse_on_ = false;        // the terminal has been told to send them
     int cursor_style_shown_ = -1;
     int cursor_vis_shown_ = -1;
 
@@ -243,6 +253,7 @@ TerminalBackend::TerminalBackend(int fd) {
         utf8_ = loc && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
         if (!utf8_) std::setlocale(LC_CTYPE, "C");
     }
+    mouse_terminal_ = terminal_reports_mouse(fd_);
     install_handlers();
 }
 
@@ -275,9 +286,9 @@ void TerminalBackend::arm_signal_restore() {
     sig_restore.fd = fd_;
     sig_restore.have_tios = have_saved_;
     if (have_saved_) sig_restore.tios = saved_;
-    std::string seq;
+    std::string seq = mouse_on_ ? kMouseOff : "";
     if (taken_ && !suspended_ && !held_) {
-        seq = cap("sgr0") + cap("cnorm") + (cursor_style_.empty() ? "" : cap("Se")) +
+        seq += cap("sgr0") + cap("cnorm") + (cursor_style_.empty() ? "" : cap("Se")) +
               (other_keys_ ? kOtherKeysOff : "") + cap("rmcup");
     }
     size_t n = std::min(seq.size(), sizeof sig_restore.seq);
@@ -356,6 +367,23 @@ void TerminalBackend::take_over() {
     arm_signal_restore();
     flush();
     if (other_keys_) emit(kOtherKeysOn);
+    sync_mouse();
+}
+
+// The reports are on while the program wants them and the screen is ours
+// (also while a child's output is still shown after it ended: a click
+// answers "press any key" then).
+void TerminalBackend::sync_mouse() {
+    bool on = mouse_wanted_ && taken_ && screen_ && !down_ && !suspended_;
+    if (on == mouse_on_) return;
+    emit(on ? kMouseOn : kMouseOff);
+    mouse_on_ = on;
+    arm_signal_restore();
+}
+
+void TerminalBackend::mouse_reporting(bool on) {
+    mouse_wanted_ = on;
+    sync_mouse();
 }
 
 void TerminalBackend::setup_colours() {
@@ -767,6 +795,10 @@ std::string TerminalBackend::console_lines_of_screen() const {
 void TerminalBackend::suspend() {
     if (down_ || suspended_) return;
     write_console();
+    if (mouse_on_) {
+        emit(kMouseOff);
+        mouse_on_ = false;
+    }
     if (held_) {
         // Still on the terminal's own screen, which the next child gets as
         // the last one left it.
@@ -804,6 +836,7 @@ void TerminalBackend::resume() {
         enter_raw_input();
     }
     arm_signal_restore();
+    sync_mouse();
 }
 
 // After a child has had the terminal, what it wrote stays readable: while
@@ -893,6 +926,10 @@ void TerminalBackend::retake() {
 void TerminalBackend::shutdown() {
     if (down_) return;
     write_console();
+    if (mouse_on_) {
+        emit(kMouseOff);
+        mouse_on_ = false;
+    }
     down_ = true;
     sig_restore.armed = 0;
     if (taken_ && screen_) {

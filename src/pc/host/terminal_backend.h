@@ -19,6 +19,9 @@ std::string terminal_refusal(int fd);
 // reason written to standard error) when the one on standard output will
 // not do.
 bool refuse_unusable_terminal();
+// True when the terminal on `fd` can report the mouse (its type has a
+// mouse-report key).
+bool terminal_reports_mouse(int fd);
 
 // A terminal back-end on an open terminal descriptor, which stays the
 // caller's (make_terminal_backend opens /dev/tty itself).

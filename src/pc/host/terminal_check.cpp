@@ -27,6 +27,18 @@ std::string terminal_refusal(int fd) {
            "with TERM naming its type.";
 }
 
+bool terminal_reports_mouse(int fd) {
+    const char* term = std::getenv("TERM");
+    int err = 0;
+    if (!term || !*term || setupterm(term, fd, &err) != OK) return false;
+    // The key a mouse report starts with: only terminals that send them
+    // have one.
+    char* kmous = tigetstr("kmous");
+    bool reports = kmous && kmous != reinterpret_cast<char*>(-1) && *kmous;
+    del_curterm(cur_term);
+    return reports;
+}
+
 bool refuse_unusable_terminal() {
     std::string why = terminal_refusal(STDOUT_FILENO);
     if (why.empty()) return false;
