@@ -18,6 +18,7 @@ packages=(
   tmux
   zip unzip arj arc lhasa jlha-utils unar mscompress python3 less
   libarchive-tools
+  w3m chafa sensible-utils
 )
 
 missing=()

@@ -482,6 +482,8 @@ ConfigBlock cfg_shipped_image() {
     SET(pah_program, "");
     SET(zip_sfx_program, "");
     SET(external_viewer, "trux-view");
+    // The user's own editor ($VISUAL, $EDITOR, else the system's).
+    SET(external_editor, "sensible-editor");
     // A drive letter for the archivers' temporary files means nothing here.
     SET(archiver_work_drive, "");
 #undef SET

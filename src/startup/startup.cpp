@@ -22,10 +22,10 @@
 #include "pc/machine.h"
 #include "pc/multiplex.h"
 #include "startup/config.h"
-#include "startup/ini.h"
 #include "ui/break_hooks.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
+#include "ui/ini.h"
 #include "ui/kbd.h"
 #include "ui/msgbox.h"
 #include "ui/multitask.h"
@@ -452,36 +452,6 @@ void allocate_tables() {
     free_memory = dos_coreleft();
 }
 
-void read_ini_settings() {
-    for (int i = 0; i < 3; ++i) {
-        char section[16] = "[Printer1]";
-        section[8] = static_cast<char>('1' + i);
-        char key[kIniKeySize] = "name";
-        char value[kIniValueSize];
-        if (ini_get(section, key, value) != INI_OK) break;
-        copy_text(printer_names[i], sizeof printer_names[i], value);
-    }
-    user_menu_count = 0;
-    for (int i = 0; i < kUserMenuEntries; ++i) {
-        char section[16] = "[User-menu]";
-        char key[kIniKeySize] = "";
-        char name[kIniValueSize];
-        if (ini_get(section, key, name) != INI_OK || std::strcmp(key, "NAME") != 0) break;
-        char key2[kIniKeySize] = "";
-        char program[kIniValueSize];
-        if (ini_get(section, key2, program) != INI_OK || std::strcmp(key2, "PROGRAM") != 0) break;
-        FarPtr n = pc::static_alloc(static_cast<uint16_t>(std::strlen(name) + 1));
-        FarPtr p = pc::static_alloc(static_cast<uint16_t>(std::strlen(program) + 1));
-        if (n.is_null() || p.is_null()) break;
-        std::memcpy(n.host(), name, std::strlen(name) + 1);
-        std::memcpy(p.host(), program, std::strlen(program) + 1);
-        user_menu[user_menu_count].name = n;
-        user_menu[user_menu_count].program = p;
-        ++user_menu_count;
-    }
-    ini_close();
-}
-
 // The monitor is the user's terminal: a configured 43 or 50 lines that it
 // is too short for becomes the next line count it can show.
 int lines_that_fit(int wanted) {
@@ -619,7 +589,7 @@ void take_printer_and_ini() {
     if (port < '1' || port > '3') port = '1';
     copy_text(printer_device, sizeof printer_device, "lpt ");
     printer_device[3] = port;
-    read_ini_settings();
+    ini_read_startup_settings();
 }
 
 }  // namespace
