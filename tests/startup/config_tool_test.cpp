@@ -95,7 +95,7 @@ TEST_F(ConfigToolTest, InitWritesTheShippedConfigurationAndShowNamesEveryField) 
     } cases[] = {
         {"opening-marker", "XXQOVXX"},     {"list-colour", "0x1F"},
         {"pkzip-program", "trux-zip"},     {"members-per-archive", "200"},
-        {"directory-sort-key", "E"},       {"external-editor", ""},
+        {"directory-sort-key", "E"},       {"external-editor", "sensible-editor"},
         {"window-effect", "N"},            {"use-alternative-zip-programs", "Y"},
         {"scan-swap-threshold", "400000"}, {"memory-use", ""},
         {"member-sort-key", ""},           {"configuration-version", "108"},
