@@ -137,6 +137,19 @@ std::vector<BootReset>& boot_resets() {
     return resets;
 }
 
+// A size in bytes, with "K", "M" or "G" after the number for units of
+// 1024; 0 (no limit) for anything else.
+unsigned long long size_setting(const std::string& v) {
+    char* end = nullptr;
+    unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+    if (end == v.c_str()) return 0;
+    std::string unit = end;
+    if (unit == "K" || unit == "k") return n << 10;
+    if (unit == "M" || unit == "m") return n << 20;
+    if (unit == "G" || unit == "g") return n << 30;
+    return unit.empty() ? n : 0;
+}
+
 }  // namespace
 
 Settings& settings() { return current_settings; }
@@ -169,6 +182,8 @@ Settings settings_from_environment() {
     for (char l = 'A'; l <= 'Z'; ++l) {
         std::string name = std::string("PC_DRIVE_") + l;
         if (auto v = get(name.c_str()); !v.empty()) s.drives[l - 'A'] = v;
+        std::string size = std::string("PC_DRIVE_SIZE_") + l;
+        if (auto v = get(size.c_str()); !v.empty()) s.drive_size[l - 'A'] = size_setting(v);
     }
     if (auto v = get("PC_XMS"); !v.empty()) s.xms_kb = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));
     if (auto v = get("PC_EMS"); !v.empty()) s.ems_kb = static_cast<unsigned>(std::strtoul(v.c_str(), nullptr, 10));

@@ -21,6 +21,9 @@ struct Settings {
     bool mono_monitor = false;          // EGA/VGA driving a monochrome monitor
     unsigned conventional_kb = 640;     // size of conventional memory
     std::string drives[26];             // host directory of each drive; C: is "/"
+    // A drive that holds this many bytes at most (0 = as its host file
+    // system): its free space is the size less what its files take.
+    unsigned long long drive_size[26] = {};
     unsigned xms_kb = 0;                // 0 = no XMS driver
     unsigned ems_kb = 0;                // 0 = no EMS driver
     std::string floppy_image[2];        // A: and B: image files ("" = empty drive)

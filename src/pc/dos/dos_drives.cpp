@@ -366,6 +366,18 @@ uint16_t dos_chdir(const char* path) {
 
 namespace {
 
+// What the files under a drive's directory take, links not followed.
+unsigned long long bytes_under(const std::string& root) {
+    std::error_code ec;
+    unsigned long long sum = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code e2;
+        if (it->is_regular_file(e2) && !it->is_symlink(e2)) sum += it->file_size(e2);
+    }
+    return sum;
+}
+
 // The drive's size and the bytes a program may still write there; false
 // for a drive that does not answer (the critical-error path has run).
 bool measure_drive(uint8_t drive, unsigned long long& total, unsigned long long& avail) {
@@ -388,6 +400,12 @@ bool measure_drive(uint8_t drive, unsigned long long& total, unsigned long long&
     unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
     total = static_cast<unsigned long long>(vfs.f_blocks) * unit;
     avail = std::min(static_cast<unsigned long long>(vfs.f_bavail) * unit, total);
+    // A drive of a set size: what its files leave of it.
+    if (unsigned long long size = pc::settings().drive_size[d]) {
+        unsigned long long used = bytes_under(drives[d].root);
+        avail = std::min(avail, used < size ? size - used : 0);
+        total = size;
+    }
     return true;
 }
 
