@@ -169,7 +169,7 @@ int add(const Line& l, const std::string& archive) {
         else if (starts(s, "-w")) continue;   // the DOS work drive
         else pass.push_back(s);
     }
-    Expanded e = expand_specs(l.names, recurse, l.archive);
+    Expanded e = expand_specs_as_given(l.names, recurse, l.archive);
     for (const auto& u : e.unmatched) note(u + ": no such file");
     bool changes_only = l.command == 'f' || l.command == 'u';
     if (e.files.empty()) return changes_only ? 0 : fail("no files to add");

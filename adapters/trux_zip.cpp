@@ -17,7 +17,6 @@
 // Freshen and update with nothing to do succeed.
 #include <cstdio>
 #include <iostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -96,29 +95,8 @@ int unzip_only(const Line& l) {
     return run(r);
 }
 
-// A file found from a relative specification keeps its name relative to
-// the current directory, as zip would store it: its directories in the
-// archive start where the specification does, not at the root.
-Expanded expand_for_zip(const Line& l) {
-    Expanded all;
-    std::set<std::string> seen;
-    std::string here = absolute(".");
-    if (here.size() > 1) here += '/';
-    for (const auto& spec : l.names) {
-        Expanded e = expand_specs({spec}, l.recurse, l.archive);
-        all.unmatched.insert(all.unmatched.end(), e.unmatched.begin(), e.unmatched.end());
-        bool relative = !host_path(spec).empty() && host_path(spec)[0] != '/';
-        for (auto& f : e.files) {
-            if (!seen.insert(f).second) continue;
-            if (relative && f.compare(0, here.size(), here) == 0) f = f.substr(here.size());
-            all.files.push_back(f);
-        }
-    }
-    return all;
-}
-
 int add(const Line& l) {
-    Expanded e = expand_for_zip(l);
+    Expanded e = expand_specs_as_given(l.names, l.recurse, l.archive);
     for (const auto& u : e.unmatched) note(u + ": no such file");
     bool changes_only = l.freshen || l.update;
     if (e.files.empty()) return changes_only ? 0 : fail("no files to add");

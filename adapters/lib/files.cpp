@@ -80,6 +80,25 @@ Expanded expand_specs(const std::vector<std::string>& specs, bool recurse, const
     return result;
 }
 
+Expanded expand_specs_as_given(const std::vector<std::string>& specs, bool recurse, const std::string& skip) {
+    Expanded all;
+    std::set<std::string> seen;
+    std::string here = absolute(".");
+    if (here.size() > 1) here += '/';
+    for (const auto& spec : specs) {
+        Expanded e = expand_specs({spec}, recurse, skip);
+        all.unmatched.insert(all.unmatched.end(), e.unmatched.begin(), e.unmatched.end());
+        std::string host = host_path(spec);
+        bool relative = !host.empty() && host[0] != '/';
+        for (auto& f : e.files) {
+            if (!seen.insert(f).second) continue;
+            if (relative && f.compare(0, here.size(), here) == 0) f = f.substr(here.size());
+            all.files.push_back(f);
+        }
+    }
+    return all;
+}
+
 ExtensionGuard::ExtensionGuard(const std::string& archive, const char* extension) : archive_(archive) {
     if (base_name(archive).find('.') != std::string::npos) return;
     alias_ = archive + extension;

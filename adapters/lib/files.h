@@ -20,6 +20,11 @@ struct Expanded {
 // directories) are walked with the same pattern. The file `skip` (the
 // archive being written) is never taken.
 Expanded expand_specs(const std::vector<std::string>& specs, bool recurse, const std::string& skip);
+// The same, but a file found from a relative specification is given
+// relative to the current directory, as a tool stores a name it is given
+// that way: its directories in the archive start where the specification
+// does, not at the root.
+Expanded expand_specs_as_given(const std::vector<std::string>& specs, bool recurse, const std::string& skip);
 
 bool same_file(const std::string& a, const std::string& b);
 bool is_regular(const std::string& path);
