@@ -282,6 +282,12 @@ void view_mouse_click(int key, int thumb_row) {
 // ---- Warnings ----------------------------------------------------------------------
 
 void view_warnings() {
+    if (skip_next_warnings) {
+        skip_next_warnings = false;
+        if (archive_notice == 1 || archive_notice == 3) archive_notice = 2;
+        not_dos_names = 0;
+        return;
+    }
     if ((archive_notice == 1 || archive_notice == 3) && cfg().no_authenticity_warning == 0) {
         if (archive_notice == 1)
             warning_box(kAuthenticityLines, sizeof kAuthenticityLines / sizeof *kAuthenticityLines);

@@ -16,6 +16,7 @@ bool overwrite_on_extract = false;
 
 MemberRecord* current_member = nullptr;
 bool keep_list_position = false;
+bool skip_next_warnings = false;
 
 bool browser_spanned_zip() { return spanned_zip != 0 || archive_kind == 'x'; }
 
@@ -31,4 +32,5 @@ void browser_state_reset() {
     overwrite_on_extract = false;
     current_member = nullptr;
     keep_list_position = false;
+    skip_next_warnings = false;
 }

@@ -51,6 +51,10 @@ extern MemberRecord* current_member;
 // A handler sets this to have the next read of the archive keep the list
 // position (saved with list_save_position) instead of starting at the top.
 extern bool keep_list_position;
+// A handler sets this to have the next showing of the archive leave out the
+// warnings (authenticity notice, names that are no DOS names) the user saw
+// when it was opened.
+extern bool skip_next_warnings;
 
 // The archive shown is a ZIP backup set spanning several disks.
 bool browser_spanned_zip();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "archive/member_table.h"
+#include "browser/archive_ops.h"
 #include "browser/archive_read.h"
 #include "browser/archive_view.h"
 #include "browser/browser_state.h"
@@ -399,6 +400,7 @@ void begin_run() {
     last_key = 0;
     keep_position_for_show = false;
     option_commands_bind();
+    archive_ops_bind();
     menu_set_action(MENU_ACT_QUIT, menu_quit);
     menu_set_action(MENU_ACT_QUIT_TO_EXTRACT_DIR, menu_quit_to_extraction_dir);
     current_help_topic = "main";

@@ -297,9 +297,13 @@ int op_dialog(int letter) {
 
 // ---- Alt-P ------------------------------------------------------------------------
 
+bool extraction_dir_escaped = false;
+
 int extraction_dir_command() {
+    extraction_dir_escaped = false;
     for (;;) {
         int r = op_dialog('P');
+        if (r == 27 && !op_dialog_emptied) extraction_dir_escaped = true;
         // Esc (or a drive that cannot be read) leaves everything as it was;
         // the field emptied and accepted empties the extraction directory.
         if (r == 27 && !op_dialog_emptied) break;

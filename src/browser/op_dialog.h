@@ -61,3 +61,6 @@ void op_archive_dir(char* out, int size);
 // ("Specified Directory does not Exist": F10 makes it, Enter asks again,
 // Esc empties it). Ends in the start-up directory. Returns 1 (redraw).
 int extraction_dir_command();
+// The last extraction_dir_command was left with Esc (nothing changed), so
+// a command that asked it first goes no further.
+extern bool extraction_dir_escaped;

@@ -383,8 +383,8 @@ TEST_F(BrowserTest, SpannedBackupSetsRefuseTheFlaggedKeys) {
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_NE(boxes[0].find("Not supported for spanned ZIP files."), std::string::npos) << boxes[0];
     EXPECT_NE(boxes[1].find("Not supported for spanned ZIP files."), std::string::npos) << boxes[1];
-    EXPECT_NE(boxes[2].find("This operation is not available"), std::string::npos) << boxes[2];
-    EXPECT_NE(boxes[2].find("Extract highlighted file"), std::string::npos) << boxes[2];
+    // E is not refused: it runs the extract program (not found here).
+    EXPECT_NE(boxes[2].find("ERROR CODE=-1"), std::string::npos) << boxes[2];
 }
 
 TEST_F(BrowserTest, HandlersRunWithTheirTopicAndCurrentMemberAndTheScreenComesBack) {

@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The archive operations in tmux with the shipped configuration and
+# Debian's archivers behind the adapters, on archives zip and arj make:
+# E extracts the highlighted member into the extraction directory (the
+# same bytes), A adds the files the dialog names (shown after the archive
+# is read again), D deletes after "(Y or N)->", T on a damaged archive
+# shows the archiver's error code, Ctrl-S takes a ZIP comment out (the file
+# shorter by its length, its date kept), Ctrl-Y copies tagged members into
+# an ARJ archive; and the terminal closed while a rename's archiver runs
+# leaves the archive as it was and no work directory.
+set -u
+. "$(dirname "$0")/tmux.sh"
+need_built trux trux.cfg adapters/trux-zip adapters/trux-unzip adapters/trux-arj
+need_tools tmux zip unzip arj
+prog=$build/trux
+session=o
+runs=0
+
+dir=$tmp/arcs
+mkdir -p "$dir" "$tmp/in" "$tmp/out" "$tmp/src"
+(
+    cd "$tmp/in"
+    echo "alpha alpha" >a.txt
+    seq 1 2000 >b.txt
+    echo "charlie" >c.txt
+    zip -q "$dir/docs.zip" a.txt b.txt c.txt
+    echo "A comment on the archive" | zip -q -z "$dir/docs.zip"
+    cp "$dir/docs.zip" "$dir/spare.zip"
+)
+echo "a new file" >"$tmp/src/new.txt"
+TZ=UTC touch -d '2020-05-06 07:08:10' "$dir/docs.zip"
+
+# The DOS form of a host path under /, which is C:.
+dos() { echo "C:$1" | tr '/' '\\' | tr '[:lower:]' '[:upper:]'; }
+
+next_server() {
+    [ -n "$sock" ] && T kill-server >/dev/null 2>&1
+    runs=$((runs + 1))
+    use_server trux-ops-$$-$runs
+}
+# trux on $1 (in $dir) with $tmp/out as the extraction directory and the
+# configuration $2 (the shipped one by default).
+start() {
+    next_server
+    local cfg=${2:-$build/trux.cfg}
+    T new-session -d -s o -x 80 -y 25 -c "$dir" \
+        "env TERM=xterm-256color PATH=$build:$build/adapters:/usr/bin:/bin $prog /C$cfg /E$tmp/out $1; sleep 60"
+    wait_for "[ZIP      ]" || { bad "$1 did not open"; dump; return 1; }
+}
+
+# ---- E, A, D --------------------------------------------------------------------------------
+where=extract
+start docs.zip
+keys Down E
+settle
+cmp -s "$tmp/out/b.txt" "$tmp/in/b.txt" || bad "E did not extract b.txt as it is in the archive"
+where=add
+keys A
+wait_for "FILESPECS>" || { bad "no ADD dialog"; dump; }
+# The first key typed replaces the proposed text.
+keys "$(dos "$tmp/src/new.txt")" Enter
+wait_for " new " || { bad "the new member is not shown"; dump; }
+unzip -Z1 "$dir/docs.zip" | grep -qx "new.txt" || bad "new.txt is not in the archive"
+where=delete
+keys C-Home D
+wait_for "(Y or N)->" || { bad "no question before deleting"; dump; }
+keys Y
+settle
+unzip -Z1 "$dir/docs.zip" | grep -qx "a.txt" && bad "a.txt was not deleted"
+unzip -Z1 "$dir/docs.zip" | grep -qx "b.txt" || bad "b.txt went too"
+keys M-q
+
+# ---- Ctrl-S: the comment out, the date kept ------------------------------------------------------
+where=comment
+size=$(stat -c %s "$dir/spare.zip")
+length=$(unzip -zq "$dir/spare.zip" | head -c 100 | tr -d '\n' | wc -c)
+TZ=UTC touch -d '2020-05-06 07:08:10' "$dir/spare.zip"
+stamp=$(stat -c %Y "$dir/spare.zip")
+start spare.zip
+keys C-s
+wait_for "Comments have been removed from:" || { bad "no report"; dump; }
+keys Enter
+[ "$(stat -c %s "$dir/spare.zip")" -eq $((size - length)) ] ||
+    bad "size $(stat -c %s "$dir/spare.zip"), wanted $((size - length))"
+[ "$(stat -c %Y "$dir/spare.zip")" = "$stamp" ] || bad "the date changed"
+[ -z "$(unzip -zq "$dir/spare.zip")" ] || bad "the comment is still there"
+
+# ---- Ctrl-Y into an ARJ archive ----------------------------------------------------------------
+where=copy
+keys Space Space C-y
+wait_for "COPY TO:" || { bad "no target prompt"; dump; }
+keys "$(dos "$dir/copy.arj")" Enter
+wait_for "File to copy to does not exist" || { bad "no offer to make the target"; dump; }
+keys F10
+settle
+names=$(arj l "$dir/COPY.ARJ" 2>/dev/null | awk '/\.txt/ { print $1 }' | sort | tr '\n' ' ')
+[ "$names" = "a.txt b.txt " ] || bad "COPY.ARJ holds [$names]"
+keys M-q
+
+# ---- T on a damaged archive ----------------------------------------------------------------------
+where=test
+python3 - "$dir/spare.zip" "$dir/bad.zip" <<'EOF'
+import sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+b[300] ^= 0x55
+open(sys.argv[2], 'wb').write(b)
+EOF
+start bad.zip
+keys T
+wait_for "ERROR CODE=" || { bad "no error box for the damaged archive"; dump; }
+keys Enter Enter
+keys M-q
+
+# ---- The terminal closed while the rename's archiver runs -------------------------------------------
+# The add of the rename is done by a ZIP program that changes the archive
+# and then takes its time: the terminal goes meanwhile.
+where=closed
+cat >"$tmp/slowzip" <<EOF
+#!/bin/sh
+"$build/adapters/trux-zip" "\$@"
+touch "$tmp/added"
+echo \$\$ >"$tmp/slow.pid"
+exec sleep 60
+EOF
+chmod +x "$tmp/slowzip"
+python3 - "$build/trux.cfg" "$tmp/slow.cfg" "$tmp/slowzip" <<'EOF'
+import sys
+b = bytearray(open(sys.argv[1], 'rb').read())
+name = sys.argv[3].encode() + b'\0'
+b[30:30 + len(name)] = name
+open(sys.argv[2], 'wb').write(b)
+EOF
+cp "$dir/docs.zip" "$tmp/before.zip"
+start docs.zip "$tmp/slow.cfg"
+pid=
+for p in $(pgrep -f "/C$tmp/slow.cfg"); do [ "$(cat /proc/"$p"/comm 2>/dev/null)" = trux ] && pid=$p; done
+[ -n "$pid" ] || bad "no trux process"
+keys M-r
+wait_for "NEW-NAME" || { bad "no rename window"; dump; }
+keys RENAMED.TXT Enter
+for i in $(seq 1 100); do [ -e "$tmp/added" ] && break; sleep 0.1; done
+[ -e "$tmp/added" ] || bad "the add did not run"
+T kill-server
+for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { bad "trux is still running"; kill -9 "$pid"; }
+cmp -s "$dir/docs.zip" "$tmp/before.zip" || { bad "the archive was not put back"; unzip -l "$dir/docs.zip"; }
+[ ! -e "$dir/Z#" ] || { bad "the work directory was left"; find "$dir/Z#" | sed 's/^/    /'; }
+slow=$(cat "$tmp/slow.pid" 2>/dev/null)
+if [ -n "$slow" ] && kill -0 "$slow" 2>/dev/null; then
+    bad "the archiver outlived trux"
+    kill -9 "$slow"
+fi
+
+finish_test
