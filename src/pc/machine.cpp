@@ -11,6 +11,7 @@
 
 #include "pc/dos/dos_host.h"
 #include "pc/host/backend.h"
+#include "pc/host/host_arguments.h"
 #include "pc/host/end_signals.h"
 #include "pc/dos/dos_exec.h"
 #include "pc/dos/dos_files.h"
@@ -34,61 +35,6 @@ uint16_t static_next = 0x0010;
 uint16_t low_code_next = 0;
 uint16_t high_code_next = 0;
 uint32_t boots = 0;
-
-// A host path (existing, or a wildcard in an existing directory) in DOS
-// form; empty when it names nothing the drives map.
-std::string dos_form_of_host(const std::string& arg, const std::string& host_cwd) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path p = arg[0] == '/' ? fs::path(arg) : fs::path(host_cwd) / arg;
-    p = p.lexically_normal();
-    if (fs::exists(p, ec)) return dos_path_of_host(p.string());
-    if (dosfs::has_wildcard(p.filename().string()) && fs::is_directory(p.parent_path(), ec)) {
-        std::string d = dos_path_of_host(p.parent_path().string());
-        if (!d.empty()) {
-            if (d.back() != '\\') d += '\\';
-            return d + dosfs::upper_ascii(p.filename().string());
-        }
-    }
-    return {};
-}
-
-// The host command line reaches TRUX in DOS form: an argument naming a host
-// file or directory becomes its DOS path, and the host path in the options
-// /E, /C and /PLAY= is translated the same way. Everything else is passed as
-// typed (DOS paths, 8.3 names, wildcards).
-std::string dos_argument(const std::string& arg, const std::string& host_cwd) {
-    if (arg.empty()) return arg;
-    bool option = arg[0] == '/' && !(arg.size() > 1 && arg.find('/', 1) != std::string::npos &&
-                                     std::filesystem::exists(arg));
-    if (!option) {
-        std::string d = dos_form_of_host(arg, host_cwd);
-        return d.empty() ? arg : d;
-    }
-    std::string u = dosfs::upper_ascii(arg);
-    size_t value = 0;
-    if (u.compare(0, 6, "/PLAY=") == 0) value = 6;
-    else if (u.size() > 2 && (u[1] == 'E' || u[1] == 'C') && (arg[2] == '/' || arg[2] == '.' || arg[2] == '~'))
-        value = 2;
-    if (value == 0 || value >= arg.size()) return arg;
-    std::string host = arg.substr(value);
-    if (host[0] == '~') {
-        const char* home = std::getenv("HOME");
-        if (home) host = std::string(home) + host.substr(1);
-    }
-    std::string d = dos_form_of_host(host, host_cwd);
-    if (d.empty() && (u[1] == 'E' || u[1] == 'C')) {
-        // A directory or file that does not exist yet: translate its parent.
-        std::filesystem::path hp = host[0] == '/' ? std::filesystem::path(host)
-                                                  : std::filesystem::path(host_cwd) / host;
-        std::string parent = dos_form_of_host(hp.lexically_normal().parent_path().string(), host_cwd);
-        if (!parent.empty()) {
-            if (parent.back() != '\\') parent += '\\';
-            d = parent + dosfs::upper_ascii(hp.filename().string());
-        }
-    }
-    return d.empty() ? arg : arg.substr(0, value) + d;
-}
 
 // PATH and the like come from the host with ":" between host directories.
 std::string dos_path_list(const std::string& host_list) {

@@ -306,9 +306,30 @@ void collapse_backslashes(char* s) {
     *out = 0;
 }
 
+// The last part of a path (after its last "\", "/" or ":").
+const char* last_part(const char* path) {
+    const char* base = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+    return base;
+}
+
 void make_spec_full_path() {
     char full[128];
     if (dos_truename(startup_spec, full) == 0) {
+        // The canonical name spells a mask out in "?"s ("*.*" as
+        // "????????.???"), which the file list's match takes for names of
+        // just that length: the mask stays as it was typed.
+        if (text_has_wildcard(last_part(startup_spec))) {
+            char mask[84];
+            copy_text(mask, sizeof mask, last_part(startup_spec));
+            text_upper(mask);
+            char* slash = std::strrchr(full, '\\');
+            if (slash) {
+                slash[1] = 0;
+                append_text(full, sizeof full, mask);
+            }
+        }
         copy_text(startup_spec, sizeof startup_spec, full);
         if (dir_exists(startup_spec)) {
             append_text(startup_spec, sizeof startup_spec, "\\");

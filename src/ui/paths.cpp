@@ -96,6 +96,8 @@ void full_path(char* path) {
 
 int dir_exists(const char* path) {
     if (std::strlen(path) == 3 && path[1] == ':' && path[2] == '\\') return 1;
+    // A search for a wildcard finds "." as well: a mask names no directory.
+    if (text_has_wildcard(path)) return 0;
     uint8_t attr = 0;
     if (!find_one(path, ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM, attr)) return 0;
     return (attr & ATTR_DIRECTORY) ? 1 : 0;

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <set>
+#include <vector>
 
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
@@ -69,7 +71,82 @@ std::string host_of_any(const std::string& dos) {
     return host_path_of(dos.c_str());
 }
 
+namespace fs = std::filesystem;
+
+fs::path absolute_host(const std::string& path, const std::string& host_cwd) {
+    return (path[0] == '/' ? fs::path(path) : fs::path(host_cwd) / path).lexically_normal();
+}
+
+bool host_entry_exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// A host path in DOS form: what exists of it through the drive map
+// (aliases where needed), the rest upper-cased as typed. Empty when no
+// drive maps it, or (with `existing`) when it is not there.
+std::string dos_form_of_host(const std::string& path, const std::string& host_cwd, bool existing) {
+    fs::path p = absolute_host(path, host_cwd);
+    if (host_entry_exists(p)) return dos_path_of_host(p.string());
+    if (existing) return {};
+    std::vector<std::string> missing;
+    std::error_code ec;
+    fs::path dir = p;
+    if (!dir.has_filename()) dir = dir.parent_path();   // "x/" names x
+    while (dir.has_relative_path() && !fs::is_directory(dir, ec)) {
+        missing.push_back(dir.filename().string());
+        dir = dir.parent_path();
+    }
+    std::string d = dos_path_of_host(dir.string());
+    if (d.empty()) return d;
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (d.back() != '\\') d += '\\';
+        d += dosfs::upper_ascii(*it);
+    }
+    return d;
+}
+
+bool has_drive(const std::string& s) { return s.size() >= 2 && is_letter(s[0]) && s[1] == ':'; }
+
+// Whether an argument that begins with "/" is a host path, not an option.
+bool host_path_not_option(const std::string& arg) {
+    if (host_entry_exists(fs::path(arg).lexically_normal())) return true;
+    size_t second = arg.find('/', 1);
+    if (second == std::string::npos || second == 1) return false;
+    std::error_code ec;
+    return fs::is_directory(arg.substr(0, second), ec);
+}
+
 }  // namespace
+
+std::string dos_argument(const std::string& arg, const std::string& host_cwd) {
+    if (arg.empty()) return arg;
+    if (arg[0] != '/' || host_path_not_option(arg)) {
+        std::string d = dos_form_of_host(arg, host_cwd, true);
+        if (!d.empty()) return d;
+        // What does not exist: a DOS path or a bare name goes as typed, a
+        // host path with a directory part as its DOS path.
+        if (has_drive(arg) || arg.find('/') == std::string::npos) return arg;
+        d = dos_form_of_host(arg, host_cwd, false);
+        return d.empty() ? arg : d;
+    }
+    std::string u = dosfs::upper_ascii(arg);
+    size_t value = 0;
+    if (u.compare(0, 6, "/PLAY=") == 0) value = 6;
+    else if (u.size() > 2 && (u[1] == 'E' || u[1] == 'C') && (arg[2] == '/' || arg[2] == '.' || arg[2] == '~'))
+        value = 2;
+    if (value == 0 || value >= arg.size()) return arg;
+    std::string host = arg.substr(value);
+    if (host[0] == '~') {
+        const char* home = std::getenv("HOME");
+        if (home) host = std::string(home) + host.substr(1);
+    }
+    // A macro file not found as given is looked for in TRUX's own
+    // directory under the name as typed; a directory or configuration file
+    // that does not exist yet is named by its DOS path.
+    std::string d = dos_form_of_host(host, host_cwd, value == 6);
+    return d.empty() ? arg : arg.substr(0, value) + d;
+}
 
 ListCopies::~ListCopies() {
     for (const auto& f : made_) {

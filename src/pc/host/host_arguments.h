@@ -51,6 +51,22 @@ bool is_absolute_dos_path(const std::string& s, size_t at = 0);
 // turned into its host path; lines end in LF, a trailing ^Z goes.
 std::string translate_list(const std::string& text);
 
+// The other way round: an argument of TRUX's own command line, given in
+// host terms, as DOS sees it.
+// - A host path reaches TRUX as its DOS path: one that names an existing
+//   file or directory, and one with a directory part ("/tmp/nope.zip",
+//   "/tmp/fm/o*.txt", "sub/x.zip") whatever does not exist of it, which
+//   keeps its wildcards and is upper-cased, so that TRUX lists it or
+//   reports it as it would the same DOS path.
+// - A DOS path ("C:\FM\*.*", "A:X.ZIP") and a name with no directory part
+//   ("*.*", "*", "arc.zip") pass as typed: DOS finds them in its current
+//   directory, without regard to case.
+// - An argument beginning with "/" is an option ("/L/4" is /L), unless it
+//   names an existing host path or its first part is an existing host
+//   directory ("/tmp/nope.zip"). The host path after /E and /C (beginning
+//   "/", "." or "~") and an existing one after /PLAY= are translated.
+std::string dos_argument(const std::string& arg, const std::string& host_cwd);
+
 // The host environment of a child from its DOS environment: PATH as a
 // host list (the host's own when nothing of it maps), values that are an
 // absolute DOS path as host paths, and the host's own variables that the
