@@ -165,20 +165,11 @@ void cmp_use_zip_list(ZipList which) {
 }
 
 void cmp_apply_config() {
-    ConfigBlock& c = cfg();
-    struct Digit {
-        CmpKind kind;
-        char* digit;
-    };
-    const Digit order[] = {{CMP_ZIP, &c.zip_compression},
-                           {CMP_UC2, &c.uc2_compression},
-                           {CMP_ARJ, &c.arj_compression},
-                           {CMP_RAR, &c.rar_compression}};
-    for (const Digit& d : order) {
-        int n = cmp_count(d.kind);
-        if (*d.digit < '0' || *d.digit - '0' >= n) *d.digit = '0';
-        cmp_select(d.kind, *d.digit - '0');
-    }
+    const ConfigBlock& c = cfg();
+    cmp_select(CMP_ZIP, c.zip_compression - '0');
+    cmp_select(CMP_UC2, c.uc2_compression - '0');
+    cmp_select(CMP_ARJ, c.arj_compression - '0');
+    cmp_select(CMP_RAR, c.rar_compression - '0');
 }
 
 void cmp_build_target_types() {

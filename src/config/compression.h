@@ -42,9 +42,9 @@ struct ConfigBlock;
 int cmp_choice_count(CmpKind kind, const ConfigBlock& c);
 // Overwrites the ZIP list's entries with one of its three forms.
 void cmp_use_zip_list(ZipList which);
-// The configured index digits of ZIP, UC2, ARJ and RAR (in that order): a
-// digit outside the list becomes '0' in the configuration; the entry it
-// names is selected.
+// Selects the entries the configured index digits of ZIP, UC2, ARJ and RAR
+// name (in that order); cfg_repair_block (config/config_fields.h) has put a
+// digit outside its list back to '0' first.
 void cmp_apply_config();
 
 // The pick list of target archive types offered by conversion and creation:

@@ -27,11 +27,11 @@ ConfigField flag_field(const char* name, uint16_t offset, uint16_t width, unsign
     return {name, offset, width, FIELD_FLAG, false, 0, on, nullptr, kNoNone, 0, "Y or N"};
 }
 ConfigField number_field(const char* name, uint16_t offset, uint16_t width, unsigned long min, unsigned long max,
-                   const char* rule) {
+                         const char* rule) {
     return {name, offset, width, FIELD_NUMBER, false, min, max, nullptr, kNoNone, 0, rule};
 }
 ConfigField choice_field(const char* name, uint16_t offset, uint16_t width, const char* choices, char none,
-                   const char* rule) {
+                         const char* rule) {
     return {name, offset, width, FIELD_CHOICE, false, 0, 0, choices, none, 0, rule};
 }
 ConfigField digit_field(const char* name, uint16_t offset, uint16_t width, CmpKind list) {
@@ -69,11 +69,11 @@ const ConfigField kFields[] = {
     kind_field("work-drive", AT(work_drive), FIELD_DRIVE, "a drive letter"),
     fixed_field(number_field("reserved-191", AT(reserved_191), 0, 0xFFFF, "")),
     number_field("members-per-archive", AT(members_per_archive), 3, 32767,
-           "3 to 32767 (start-up lowers it to what memory holds)"),
+                 "3 to 32767 (start-up lowers it to what memory holds)"),
     number_field("files-per-directory", AT(files_per_directory), 3, 8000,
-           "3 to 8000 (two lists of that many must fit in memory)"),
+                 "3 to 8000 (two lists of that many must fit in memory)"),
     choice_field("directory-sort-key", AT(dir_sort_key), "NEDST ", ' ',
-           "N (name), E (extension), D (date), S (size), T (tag), or empty for unsorted"),
+                 "N (name), E (extension), D (date), S (size), T (tag), or empty for unsorted"),
     fixed_field(number_field("directory-sort-key-save", AT(dir_sort_key_save), 0, 0xFF, "")),
     fixed_field(number_field("directory-browser-flag", AT(dir_browser_flag), 0, 0xFF, "")),
     text_field("start-up-file-specification", AT(startup_spec)),
@@ -94,7 +94,7 @@ const ConfigField kFields[] = {
     text_field("lha-program", AT(lha_program)),
     yn_field("dos-shell-allowed", AT(dos_shell_allowed)),
     kind_field("archive-extensions", AT(archive_extensions), FIELD_EXTENSIONS,
-            "extensions with their dot, separated by commas (.ZIP,.ARJ)"),
+               "extensions with their dot, separated by commas (.ZIP,.ARJ)"),
     colour_field("title-colour", AT(title_colour)),
     fixed_field(number_field("reserved-779", AT(reserved_779), 0, 0xFFFF, "")),
     kind_field("archiver-work-drive", AT(archiver_work_drive), FIELD_DRIVE_COLON, "a drive letter, or empty for none"),
@@ -125,13 +125,13 @@ const ConfigField kFields[] = {
     choice_field("virus-scan-scope", AT(scan_scope), "AE", kNoNone, "A (all files) or E (executable files only)"),
     number_field("zoo-version", AT(zoo_version), 0, 0xFFFF, kVersion),
     kind_field("memory-use", AT(memory_use), FIELD_MEMORY_USE,
-            "up to two of E (EMS) and X (XMS) in the order to try them, or empty"),
+               "up to two of E (EMS) and X (XMS) in the order to try them, or empty"),
     fixed_field(number_field("memory-use-terminator", AT(memory_use_end), 0, 0xFF, "")),
     yn_field("swap-to-xms", AT(swap_to_xms)),
     flag_field("pause-after-virus-scan", AT(pause_after_scan)),
     yn_field("page-for-external-viewer", AT(page_for_viewer)),
     choice_field("description-layout", AT(description_layout), "12", kNoNone,
-           "1 (after the file details) or 2 (in place of them)"),
+                 "1 (after the file details) or 2 (in place of them)"),
     yn_field("keep-archive-date-on-conversion", AT(keep_archive_date)),
     yn_field("pkzip-memory-switch-1", AT(pkzip_memory_1)),
     yn_field("pkzip-memory-switch-2", AT(pkzip_memory_2)),
@@ -142,7 +142,7 @@ const ConfigField kFields[] = {
     number_field("directory-name-slots", AT(dir_name_slots), 10, 255, "10 to 255"),
     colour_field("dos-window-colour", AT(dos_window_colour), 1, "a colour, 0x01 to 0xFF (0 stands for 0x70)"),
     number_field("pkunzip-version", AT(pkunzip_version), 90, 0xFFFF,
-           "a version times 100, 90 to 65535 (below 90 the PKZIP version counts)"),
+                 "a version times 100, 90 to 65535 (below 90 the PKZIP version counts)"),
     yn_field("cursor-follows-selection", AT(cursor_follows)),
     yn_field("ctrl-c-break-intercept", AT(ctrl_break_intercept)),
     choice_field("printer-port", AT(printer_port), "123", kNoNone, "1, 2 or 3"),
