@@ -506,7 +506,7 @@ int menu_user_index(FarPtr item) {
         if (items.is_null()) continue;
         uint32_t base = items.linear(), at = item.linear();
         if (at < base || (at - base) % sizeof(MenuItem)) continue;
-        uint32_t index = (at - base) / sizeof(MenuItem);
+        uint32_t index = (at - base) / static_cast<uint32_t>(sizeof(MenuItem));
         if (index < static_cast<uint32_t>(kUserItems) && !dos_ref<MenuItem>(item)->text.is_null())
             return static_cast<int>(index);
     }
