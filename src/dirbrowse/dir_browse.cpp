@@ -121,11 +121,13 @@ void draw_top_border(const DirView& v) {
 
 void draw_page(const DirView& v) {
     int offset = v.h_offset;
+    dir_descriptions_begin_draw(v);
     for (int row = v.first_row; row <= v.last_row; ++row) {
         int i = v.top_index + (row - v.first_row);
         if (i < v.count) file_draw_line((*v.table)[i], row, v.left + 1, v.colour, v.width, offset);
         else scr_repc(row, v.left + 1, v.colour, ' ', v.width);
     }
+    dir_descriptions_end_draw();
 }
 
 // Everything but the environment panel: frame, borders, page, highlight,
@@ -167,6 +169,7 @@ void clamp_position(DirView& v) {
 
 // Reads the directory again. 0, or the result to leave with.
 int reread(DirView& v, bool from_top) {
+    dir_descriptions_stale();
     if (file_read_dir(*v.table, v.spec, v.mode)) return DIR_MISSING;
     v.count = file_count(*v.table);
     if (v.count == 0) return DIR_EMPTY;
@@ -600,6 +603,7 @@ void draw_pass(DirView& v, bool first_pass) {
     dir_panel_drive = listed_drive(v);
     if (v.mode == DIR_SHOW || v.mode == DIR_READ) dir_env_panel(v.mode, 2);
     draw_window(v);
+    dir_descriptions_pass(v);
     dir_refresh_free = dir_refresh_panel = false;
     current_help_topic = kDirHelpTopic;
     // The macro named at start-up plays once the first list is shown.

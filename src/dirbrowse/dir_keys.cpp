@@ -63,14 +63,6 @@ int key_desc_to_diz(DirView&, int) {
     if (four_dos_present) not_available_yet("Add FILE_ID.DIZ from 4DOS description");
     return DA_NONE;
 }
-int key_descriptions(DirView&, int) {
-    if (four_dos_present) not_available_yet("View 4/NDOS descriptions");
-    return DA_NONE;
-}
-int key_describe(DirView& v, int) {
-    if (four_dos_present) return on_live_file(v, "Update/ADD 4/NDOS description");
-    return DA_NONE;
-}
 int key_uudecode(DirView&, int) { return not_available_yet("UUDECODE hilighted file"); }
 int key_uuencode(DirView&, int) { return not_available_yet("UUENCODE hilighted file"); }
 int key_print(DirView&, int) { return not_available_yet("Setup & Print highlighted file"); }
@@ -256,8 +248,8 @@ DirKey kKeys[] = {
     {0x15E, key_diz_describe, nullptr, true},
     {0x168, key_diz_view, nullptr, true},
     {0x16B, key_desc_to_diz, nullptr, true},
-    {KEY_ALT_D, key_descriptions, nullptr, true},
-    {KEY_ALT_U, key_describe, nullptr, true},
+    {KEY_ALT_D, dir_key_descriptions, nullptr, false},
+    {KEY_ALT_U, dir_key_describe, nullptr, true},
     {0x165, key_uudecode, nullptr, true},
     {0x16F, key_uuencode, nullptr, true},
     {0x10, key_print, nullptr, true},

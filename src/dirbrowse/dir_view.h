@@ -113,6 +113,18 @@ int dir_key_attributes(DirView& v, int key);
 int dir_key_browse(DirView& v, int key);
 int dir_key_short_menu(DirView& v, int key);
 
+// The 4DOS descriptions (dir_descriptions.cpp): Alt-D, Alt-U; the lines of
+// a list drawn between begin and end show the descriptions of its
+// directory when they are shown and loaded; each pass draws the
+// highlighted file's description in the panel's place; a list read again
+// reads its descriptions again.
+int dir_key_descriptions(DirView& v, int key);
+int dir_key_describe(DirView& v, int key);
+void dir_descriptions_begin_draw(const DirView& v);
+void dir_descriptions_end_draw();
+void dir_descriptions_pass(DirView& v);
+void dir_descriptions_stale();
+
 // Output through the video BIOS while a prompt is drawn in the
 // cursor-tracking mode; the previous output path comes back afterwards.
 struct DirBiosOutput {

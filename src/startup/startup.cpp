@@ -11,6 +11,8 @@
 #include "exec/run_program.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
+#include "dirbrowse/dir_browse.h"
+#include "filemgmt/descriptions.h"
 #include "filemgmt/tree.h"
 #include "pc/bios/video.h"
 #include "pc/clib/runtime.h"
@@ -194,11 +196,7 @@ void detect_display() {
     int mode = vid_get_mode();
     vid_detect();
     video_state.video_segment = mt_detect(video_state.video_segment);
-    Regs r;
-    r.ax = 0xD44D;
-    r.bx = 0;
-    int2f(r);
-    four_dos_present = r.ax == 0x44DD;
+    four_dos_present = is_4dos() != 0;
     if (!four_dos_present) four_dos_descriptions = false;
     vid_ext_startup();
     mode = vid_get_mode();
@@ -510,6 +508,9 @@ bool take_options_and_configuration() {
     if (!comspec[0]) copy_text(comspec, sizeof comspec, "COMMAND.COM");
     detect_display();
     load_configuration();
+    // /4, or the setting for descriptions beside the details, starts the
+    // directory browser with them shown.
+    descriptions_shown = four_dos_present && (four_dos_descriptions || cfg().descriptions_with_details == 'Y');
     return true;
 }
 
