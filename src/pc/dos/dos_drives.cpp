@@ -378,6 +378,18 @@ unsigned long long bytes_under(const std::string& root) {
     return sum;
 }
 
+}  // namespace
+
+unsigned long long pc::dosfs::drive_room_left(int d) {
+    if (d < 0 || d >= kDrives) return ~0ull;
+    unsigned long long size = pc::settings().drive_size[d];
+    if (!size) return ~0ull;
+    unsigned long long used = bytes_under(drives[d].root);
+    return used < size ? size - used : 0;
+}
+
+namespace {
+
 // The drive's size and the bytes a program may still write there; false
 // for a drive that does not answer (the critical-error path has run).
 bool measure_drive(uint8_t drive, unsigned long long& total, unsigned long long& avail) {
@@ -402,8 +414,7 @@ bool measure_drive(uint8_t drive, unsigned long long& total, unsigned long long&
     avail = std::min(static_cast<unsigned long long>(vfs.f_bavail) * unit, total);
     // A drive of a set size: what its files leave of it.
     if (unsigned long long size = pc::settings().drive_size[d]) {
-        unsigned long long used = bytes_under(drives[d].root);
-        avail = std::min(avail, used < size ? size - used : 0);
+        avail = std::min(avail, drive_room_left(d));
         total = size;
     }
     return true;

@@ -453,6 +453,15 @@ uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     }
     uint32_t room = 0xFFFFFFFFu - f->pos;
     uint32_t want = count < room ? count : room;
+    // A drive of a set size takes what its room leaves: a write that would
+    // grow the file past it is short, as on a full disk.
+    unsigned long long left = drive_room_left(f->drive);
+    if (left != ~0ull) {
+        long long size = file_size(*f);
+        unsigned long long end = static_cast<unsigned long long>(f->pos) + want;
+        unsigned long long grows = size >= 0 && end > static_cast<unsigned long long>(size) ? end - static_cast<unsigned long long>(size) : 0;
+        if (grows > left) want = static_cast<uint32_t>(want - (grows - left));
+    }
     ssize_t n = pwrite_full(f->fd, src, want, f->pos);
     if (n < 0) return fail(DOSERR_ACCESS_DENIED);
     // A full disk writes less than asked; DOS reports that in the count.

@@ -30,6 +30,10 @@ struct Drive {
 extern Drive drives[kDrives];
 extern uint8_t current_drive;
 
+// The bytes still free on a drive of a set size (the size less what its
+// files take); ~0 for a drive without one.
+unsigned long long drive_room_left(int drive);
+
 // Records a failure as the extended error and returns it.
 uint16_t fail(uint16_t code);
 extern uint16_t last_error;
