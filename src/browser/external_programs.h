@@ -48,9 +48,8 @@ constexpr char kSgrepProgram[] = "sgrep.com";
 // The work directory's file `name`.
 std::string work_file(const char* name);
 
-// A setting written as program, "#", then parameters (external viewer,
-// editor, virus scanner): its two parts, blanks around them removed.
-void split_program_setting(const char* setting, std::string& program, std::string& parameters);
+// Settings written as program, "#", then parameters are split by
+// split_program_setting (config/configured_program.h).
 
 // The editor changed the file: its DOS date and time are later than before.
 bool stamp_later(uint16_t date_before, uint16_t time_before, uint16_t date_after, uint16_t time_after);

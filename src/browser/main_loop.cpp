@@ -6,6 +6,7 @@
 #include "browser/archive_ops.h"
 #include "browser/archive_read.h"
 #include "browser/archive_view.h"
+#include "browser/member_programs.h"
 #include "browser/browser_state.h"
 #include "browser/key_table.h"
 #include "browser/member_list.h"
@@ -401,6 +402,7 @@ void begin_run() {
     keep_position_for_show = false;
     option_commands_bind();
     archive_ops_bind();
+    member_programs_bind();
     menu_set_action(MENU_ACT_QUIT, menu_quit);
     menu_set_action(MENU_ACT_QUIT_TO_EXTRACT_DIR, menu_quit_to_extraction_dir);
     current_help_topic = "main";

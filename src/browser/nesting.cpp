@@ -103,13 +103,19 @@ int nest_enter(const char* copy_path, const char* member_name, const char* membe
 }
 
 int nest_put_back(const NestLevel& level, const char* copy_path, const std::string& stage) {
+    return member_put_back(level.parent_path, level.member_name, level.member_dir, copy_path, stage,
+                           CurrentArchiver.add_cmd);
+}
+
+int member_put_back(const char* archive, const char* member_name, const char* member_dir, const char* copy_path,
+                    const std::string& stage, FarPtr command) {
     // The copy goes back from the stage, under the member's directory
     // there, so that the archiver stores it with that directory.
-    std::string sub = level.member_dir;
+    std::string sub = member_dir ? member_dir : "";
     for (char& c : sub)
         if (c == '/') c = '\\';
     if (!sub.empty() && sub.back() != '\\') sub += '\\';
-    std::string where = stage + "\\" + sub + level.member_name;
+    std::string where = stage + "\\" + sub + member_name;
     for (char& c : where) c = char_upper(c);
     if (where != copy_path) {
         // A level that cannot be made lets the rename below fail, which says so.
@@ -120,12 +126,12 @@ int nest_put_back(const NestLevel& level, const char* copy_path, const std::stri
             if (!dir_exists(made.c_str())) (void)dos_mkdir(made.c_str());
         }
         if (where.size() >= static_cast<size_t>(kPathSize) || dos_rename(copy_path, where.c_str()) != 0) {
-            msg_error("Error adding the changed file", level.member_name);
+            msg_error("Error adding the changed file", member_name);
             return 1;
         }
     }
     op_context_reset();
-    op_set_command(CurrentArchiver.add_cmd);
+    op_set_command(command);
     op_set_options();
     op_set_work();
     char here[kPathSize];
@@ -133,7 +139,7 @@ int nest_put_back(const NestLevel& level, const char* copy_path, const std::stri
     here[1] = ':';
     here[2] = '\\';
     if (dos_get_cwd(0, here + 3) != 0) here[3] = 0;
-    build_command(level.parent_path, stage.c_str(), level.member_name, level.member_dir[0] ? level.member_dir : nullptr,
+    build_command(archive, stage.c_str(), member_name, member_dir && member_dir[0] ? member_dir : nullptr,
                   OP_CLASS_ADD);
     int status = run_add(0);
     change_dir(here);

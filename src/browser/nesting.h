@@ -67,5 +67,12 @@ void nest_leave();
 // 0 when done; a failure has been reported.
 int nest_put_back(const NestLevel& level, const char* copy_path, const std::string& stage);
 
+// The same for any archive: the copy at `copy_path` (in `stage`) goes into
+// `archive` as member `member_name` of directory `member_dir` (null or ""
+// for none) with `command` (the add or the move field of CurrentArchiver,
+// which must be the archive's definition).
+int member_put_back(const char* archive, const char* member_name, const char* member_dir, const char* copy_path,
+                    const std::string& stage, FarPtr command);
+
 // The DOS date, time and length of a file; false when it is not found.
 bool nest_file_stamp(const char* path, uint16_t& date, uint16_t& time, uint32_t& length);

@@ -16,3 +16,7 @@
 // an extension only under it, without one as given, then with .COM, .EXE,
 // .BAT). False when there is none; `dos_path` is then empty.
 bool find_configured_program(const char* name, std::string& dos_path);
+
+// A setting written as program, "#", then parameters (external viewer,
+// editor, virus scanner): its two parts, blanks around them removed.
+void split_program_setting(const char* setting, std::string& program, std::string& parameters);

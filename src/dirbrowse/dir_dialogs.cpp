@@ -4,19 +4,22 @@
 // (F5).
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/config_block.h"
+#include "config/configured_program.h"
 #include "config/settings.h"
 #include "config/startup_state.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/run_program.h"
 #include "pc/dos/dos_files.h"
+#include "pc/shell/command_words.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
 #include "ui/history.h"
 #include "ui/kbd.h"
 #include "ui/msgbox.h"
-#include "ui/not_available.h"
 #include "ui/paths.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
@@ -185,10 +188,41 @@ int dir_key_attributes(DirView& v, int) {
 
 // ---- F3, Ctrl-Q: the viewer choice ---------------------------------------------------------------
 
+namespace {
+
+// The configured external viewer (program "#" parameters) on `path`,
+// leaving the screen to it; through 4DOS's LIST when so configured.
+int external_viewer_choice(const char* path) {
+    const ConfigBlock& c = cfg();
+    std::string file = pc::quote_command_word(path);
+    std::string line;
+    int type = EXEC_SPAWN_SWITCH;
+    if (four_dos_present && c.view_through_4dos == 'Y') {
+        line = "list " + file;
+        type = EXEC_SYSTEM;
+    } else {
+        std::string program, parameters, found;
+        split_program_setting(c.external_viewer, program, parameters);
+        if (!find_configured_program(program.c_str(), found)) {
+            msg_error_code(-1, program.c_str());
+            return 0;
+        }
+        line = found + " " + file;
+        if (!parameters.empty()) line += " " + parameters;
+    }
+    std::vector<char> command(line.begin(), line.end());
+    command.push_back(0);
+    int result = run_program(command.data(), type, SETUP_NONE);
+    if (result == -1) msg_error_code(-1, line.c_str());
+    return 0;
+}
+
+}  // namespace
+
 int dir_show_file(const char* path, int key) {
     const ConfigBlock& c = cfg();
     bool internal = key == KEY_CTRL_Q || !c.external_viewer[0] || (key == KEY_ENTER && c.enter_views_internally == 'Y');
-    if (!internal) return not_available_yet("External File Viewer");
+    if (!internal) return external_viewer_choice(path);
     // The list's key legend stays as it is while the file is shown.
     InputContext saved = input_context;
     input_context.on_ctrl = input_context.on_plain = input_context.on_alt = input_context.on_shift = nullptr;

@@ -46,14 +46,6 @@ int key_view(DirView& v, int key) {
 int key_external_view(DirView& v, int) { return on_live_file(v, "Alternate File Viewer"); }
 int key_sfx(DirView& v, int) { return on_live_file(v, "CVT highlighted file to SFX"); }
 int key_sfx_tagged(DirView&, int) { return not_available_yet("CVT tagged file(s) to SFX"); }
-int key_copy(DirView& v, int) { return on_live_file(v, "Copy current file"); }
-int key_move_file(DirView& v, int) { return on_live_file(v, "Move current file"); }
-int key_rename(DirView& v, int) { return on_live_file(v, "Rename current file"); }
-int key_copy_tagged(DirView&, int) { return not_available_yet("Copy tagged files"); }
-int key_move_tagged(DirView&, int) { return not_available_yet("Move tagged files"); }
-int key_rename_tagged(DirView&, int) { return not_available_yet("Rename tagged files"); }
-int key_smart_copy(DirView&, int) { return not_available_yet("Smart Copy tagged files"); }
-int key_smart_move(DirView&, int) { return not_available_yet("Smart Move tagged files"); }
 int key_diz_describe(DirView&, int) {
     if (four_dos_present) not_available_yet("Update 4DOS desc. from FILE_ID.DIZ");
     return DA_NONE;
@@ -66,7 +58,6 @@ int key_desc_to_diz(DirView&, int) {
 int key_uudecode(DirView&, int) { return not_available_yet("UUDECODE hilighted file"); }
 int key_uuencode(DirView&, int) { return not_available_yet("UUENCODE hilighted file"); }
 int key_print(DirView&, int) { return not_available_yet("Setup & Print highlighted file"); }
-int key_disk_info(DirView&, int) { return not_available_yet("Disk information"); }
 int key_strip_comments(DirView&, int) { return not_available_yet("Strip Comments from ZIP/ARJ"); }
 int key_convert(DirView& v, int) { return on_live_file(v, "Convert the highlighted file"); }
 int key_convert_tagged(DirView&, int) { return not_available_yet("Convert all Tagged files"); }
@@ -95,10 +86,6 @@ int key_pkzipfix(DirView& v, int) {
     }
     not_available_yet("PKZIPFIX on current file");
     return DA_NONE;
-}
-int key_edit(DirView& v, int) {
-    if (!cfg().external_editor[0]) return DA_NONE;
-    return on_live_file(v, "Edit current file");
 }
 int key_format(DirView&, int) { return not_available_yet("fOrmat floppy disk"); }
 
@@ -177,7 +164,10 @@ int key_menu_bar(DirView& v, int) {
     if (FileRecord* e = dir_current(v)) dir_entry_path(v, *e, dir_chosen_file);
     current_help_topic = "main";
     FarPtr item = menu_run(file_menu_bar(), cfg().pick_colour, cfg().pick_selection_colour);
-    if (!item.is_null()) menu_perform(item);
+    // A user program works on the list's own files.
+    int user = menu_user_index(item);
+    if (user >= 0) dir_user_program(v, user);
+    else if (!item.is_null()) menu_perform(item);
     current_help_topic = kDirHelpTopic;
     return DA_NONE;
 }
@@ -234,17 +224,17 @@ DirKey kKeys[] = {
     {0x170, dir_key_sort_order, "f9", false},
     {KEY_F10, key_dos_shell, nullptr, true},
     {0x171, key_dos_shell, nullptr, true},
-    {0x15F, key_copy, "mctl-f2", true},
-    {0x160, key_move_file, "mctl-f3", true},
-    {0x163, key_rename, "mctl-f6", true},
+    {0x15F, dir_key_copy, "mctl-f2", true},
+    {0x160, dir_key_copy, "mctl-f3", true},
+    {0x163, dir_key_copy, "mctl-f6", true},
     {0x161, key_make_dir, "mcf4", true},
     {0x162, dir_key_remove_tree, "mcf5", true},
-    {0x155, key_copy_tagged, "msfx", true},
-    {0x156, key_move_tagged, "msfx", true},
+    {0x155, dir_key_copy_tagged, "msfx", true},
+    {0x156, dir_key_copy_tagged, "msfx", true},
     {0x157, dir_key_delete_tagged, "msfx", true},
-    {0x159, key_rename_tagged, "msfx", true},
-    {0x169, key_smart_copy, "maf2", true},
-    {0x16A, key_smart_move, "maf3", true},
+    {0x159, dir_key_copy_tagged, "msfx", true},
+    {0x169, dir_key_smart_copy, "maf2", true},
+    {0x16A, dir_key_smart_copy, "maf3", true},
     {0x15E, key_diz_describe, nullptr, true},
     {0x168, key_diz_view, nullptr, true},
     {0x16B, key_desc_to_diz, nullptr, true},
@@ -253,7 +243,7 @@ DirKey kKeys[] = {
     {0x165, key_uudecode, nullptr, true},
     {0x16F, key_uuencode, nullptr, true},
     {0x10, key_print, nullptr, true},
-    {0x06, key_disk_info, nullptr, true},
+    {0x06, dir_key_disk_info, nullptr, true},
     {0x13, key_strip_comments, "msfx", true},
     {KEY_ALT_V, key_convert, "malt-v", true},
     {0x16, key_convert_tagged, "mctl-v", true},
@@ -264,7 +254,7 @@ DirKey kKeys[] = {
     {KEY_ALT_P, key_extract_path, "altp", false},
     {KEY_ALT_C, key_comments, nullptr, true},
     {KEY_ALT_F, key_pkzipfix, nullptr, true},
-    {KEY_ALT_E, key_edit, nullptr, true},
+    {KEY_ALT_E, dir_key_edit, nullptr, true},
     {KEY_ALT_B, dir_key_browse, "altb", true},
     {KEY_ALT_A, dir_key_attributes, "malt-a", true},
     {KEY_ALT_R, key_reread, nullptr, false},

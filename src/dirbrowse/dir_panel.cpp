@@ -1,12 +1,12 @@
 // The figures around the directory list: the free-space line under it, the
 // environment panel in the right half, and the scroll bar on its border.
-#include <algorithm>
 #include <cstring>
 
 #include "config/config_block.h"
 #include "config/settings.h"
 #include "config/startup_state.h"
 #include "dirbrowse/dir_browse.h"
+#include "exec/disk_info.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_memory.h"
 #include "ui/format.h"
@@ -21,19 +21,12 @@ bool dir_refresh_panel = false;
 namespace {
 
 // Free and used bytes of a drive ('A' ...); both 0 for a drive that does
-// not answer. Both come from one measure in 32-bit cluster counts and are
-// held to the largest figure a DOS size can be, so that on a big disk the
-// used figure is no more wrong than the free one.
+// not answer.
 void measure(char drive, uint32_t& free_bytes, uint32_t& used_bytes) {
-    free_bytes = used_bytes = 0;
-    if (drive < 'A' || drive > 'Z') return;
-    DosDiskSpace space;
-    if (!dos_disk_space(static_cast<uint8_t>(drive - 'A' + 1), space)) return;
-    uint64_t cluster = static_cast<uint64_t>(space.sectors_per_cluster) * space.bytes_per_sector;
-    uint64_t free64 = space.free_clusters * cluster;
-    uint64_t used64 = (space.total_clusters - space.free_clusters) * cluster;
-    free_bytes = static_cast<uint32_t>(std::min<uint64_t>(free64, 0xFFFFFFFFu));
-    used_bytes = static_cast<uint32_t>(std::min<uint64_t>(used64, 0xFFFFFFFFu));
+    DiskFigures f;
+    if (drive >= 'A' && drive <= 'Z') disk_measure(drive - 'A' + 1, f);
+    free_bytes = f.free_bytes;
+    used_bytes = f.used_bytes;
 }
 
 bool floppy(char drive) { return drive == 'A' || drive == 'B'; }

@@ -105,6 +105,18 @@ int dir_key_sort_order(DirView& v, int key);
 int dir_key_delete(DirView& v, int key);
 int dir_key_delete_tagged(DirView& v, int key);
 int dir_key_remove_tree(DirView& v, int key);
+// Copying, moving and renaming (dir_copy.cpp): the highlighted file
+// (Ctrl-F2, Ctrl-F3, Ctrl-F6), the tagged files (Shift-F2, Shift-F3,
+// Shift-F6), smart copy and move (Alt-F2, Alt-F3).
+int dir_key_copy(DirView& v, int key);
+int dir_key_copy_tagged(DirView& v, int key);
+int dir_key_smart_copy(DirView& v, int key);
+// Other programs (dir_programs.cpp): the user program of user-menu entry
+// `index` for the highlighted or the tagged files, the external editor
+// (Alt-E), the disk information (Ctrl-F).
+int dir_user_program(DirView& v, int index);
+int dir_key_edit(DirView& v, int key);
+int dir_key_disk_info(DirView& v, int key);
 // The dialogs (dir_dialogs.cpp): the second file window, F5, Alt-A, Alt-B
 // and the short menu.
 int dir_key_tab(DirView& v, int key);

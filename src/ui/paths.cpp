@@ -202,3 +202,28 @@ bool probe_drive(const char* spec) {
     critical = CriticalRecord{};
     return false;
 }
+
+void path_split(const char* path, PathParts& out) {
+    out = PathParts{};
+    if (!path) return;
+    const char* p = path;
+    if (p[0] && p[1] == ':') {
+        out.drive[0] = p[0];
+        out.drive[1] = ':';
+        p += 2;
+    }
+    const char* last = std::strrchr(p, '\\');
+    const char* base = last ? last + 1 : p;
+    size_t dir_len = static_cast<size_t>(base - p);
+    if (dir_len >= sizeof out.dir) dir_len = sizeof out.dir - 1;
+    std::memcpy(out.dir, p, dir_len);
+    out.dir[dir_len] = 0;
+    const char* dot = std::strrchr(base, '.');
+    // "." and ".." are names, not extensions.
+    if (dot && (std::strcmp(base, ".") == 0 || std::strcmp(base, "..") == 0)) dot = nullptr;
+    size_t name_len = dot ? static_cast<size_t>(dot - base) : std::strlen(base);
+    if (name_len >= sizeof out.name) name_len = sizeof out.name - 1;
+    std::memcpy(out.name, base, name_len);
+    out.name[name_len] = 0;
+    if (dot) copy_text(out.ext, sizeof out.ext, dot);
+}

@@ -45,3 +45,15 @@ int path_search(const char* name, char* out, int out_size);
 // the critical-error handler set: false after a critical error, which has
 // then been shown in the error box.
 bool probe_drive(const char* spec);
+
+// A path in its parts, as the run-time library's fnsplit gives them: the
+// drive ("C:"), the directory with its trailing "\" ("\DIR\"), the name,
+// and the extension with its dot (".TXT"); a part the path lacks is empty.
+// The extension is what follows the last "." of the last component.
+struct PathParts {
+    char drive[3];
+    char dir[kPathSize];
+    char name[kPathSize];
+    char ext[kPathSize];
+};
+void path_split(const char* path, PathParts& out);

@@ -1111,7 +1111,9 @@ TEST_F(DirTest, ViewKeysShowTheFileInTheInternalViewer) {
             EXPECT_EQ(status, "Line:");
             EXPECT_TRUE(legend_off);
         } else {
-            EXPECT_NE(box.find("This operation is not available"), std::string::npos) << box;
+            // The external viewer, which this machine does not have.
+            EXPECT_NE(box.find("ERROR CODE=-1"), std::string::npos) << box;
+            EXPECT_NE(box.find("trux-view"), std::string::npos) << box;
         }
         EXPECT_EQ(after, list);
         dir_depth = 0;

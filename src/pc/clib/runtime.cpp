@@ -1,5 +1,6 @@
 #include "pc/clib/runtime.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -94,3 +95,27 @@ int rt_putenv(const char* entry) {
 }
 
 const std::vector<std::string>& rt_environ() { return pc::environment; }
+
+const char* rt_error_text(unsigned dos_error) {
+    int e;
+    switch (dos_error) {
+    case 2:    // file not found
+    case 3:    // path not found
+    case 18: e = ENOENT; break;   // no more files
+    case 4: e = EMFILE; break;
+    case 6: e = EBADF; break;
+    case 8: e = ENOMEM; break;
+    case 15: e = ENODEV; break;
+    case 17: e = EXDEV; break;
+    case 19: e = EROFS; break;
+    case 21:   // not ready
+    case 31: e = EIO; break;
+    case 80: e = EEXIST; break;
+    case 5:    // access denied
+    case 16:   // the current directory
+    case 32:   // sharing violation
+    case 82: e = EACCES; break;   // cannot make
+    default: e = EINVAL; break;
+    }
+    return std::strerror(e);
+}

@@ -51,3 +51,8 @@ void runtime_clear_exit_handlers();
 // True once rt_exit has begun (the exit handlers run or have run).
 bool exit_in_progress();
 }  // namespace pc
+
+// The library's text for a DOS error code: what its strerror says for the
+// errno the code stands for ("No such file or directory", "Permission
+// denied" ...).
+const char* rt_error_text(unsigned dos_error);
