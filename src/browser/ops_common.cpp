@@ -138,15 +138,3 @@ std::string current_place() {
     return p;
 }
 
-uint32_t disk_free(int drive) {
-    DosDiskSpace space;
-    if (!dos_disk_space(static_cast<uint8_t>(drive), space)) return 0;
-    uint64_t bytes = uint64_t(space.free_clusters) * space.sectors_per_cluster * space.bytes_per_sector;
-    return bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
-}
-
-int ask_highlighted_or_tagged() {
-    int answer = msg_ask("Process against highlighted or all tagged?", "Enter H or T :", "HT\x1b", nullptr);
-    if (answer == 'H') return 0;
-    return answer == 'T' ? 1 : 27;
-}

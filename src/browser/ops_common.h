@@ -10,6 +10,8 @@
 
 #include "archive/member_table.h"
 #include "config/archivers.h"
+#include "exec/disk_info.h"
+#include "exec/user_programs.h"
 #include "pc/memory.h"
 
 // Where extracted members go: the extraction directory, or the start-up
@@ -84,10 +86,6 @@ private:
 // The current drive and directory ("C:\DIR"), for going back to it.
 std::string current_place();
 
-// The free bytes of a drive (0 = the current one, 1 = A:), held to 32
-// bits; 0 for a drive that cannot be read.
-uint32_t disk_free(int drive);
-
-// "Process against highlighted or all tagged?" / "Enter H or T :": 0 for
-// H, 1 for T, 27 for Esc (which callers take as "all tagged").
-int ask_highlighted_or_tagged();
+// disk_free (exec/disk_info.h) and ask_highlighted_or_tagged
+// (exec/user_programs.h) are the exec layer's, shared with the directory
+// browser.
