@@ -15,8 +15,10 @@
 //   target and nothing asks about an existing file but the adapter;
 // - a delete that matched nothing (arj: success) fails;
 // - an archive without an extension keeps its name.
-// Refused: self-extracting archives (no ARJ modules for them here) and
-// volume labels (Linux has none).
+// - "f -je ARCHIVE" (the self-extractor line) makes NAME.EXE beside the
+//   archive, which stays as it was (arj turns the archive itself into the
+//   program); an existing NAME.EXE is replaced only when the user says so.
+// Refused: volume labels (Linux has none).
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "lib/directories.h"
 #include "lib/files.h"
 #include "lib/names.h"
+#include "lib/new_file.h"
 #include "lib/spawn.h"
 #include "lib/staging.h"
 
@@ -80,10 +83,6 @@ bool parse(int argc, char** argv, Line& l) {
         if (starts(s, "-$")) {
             if (l.command == 'e' || l.command == 'x') continue;
             fail("volume labels do not exist on Linux");
-            return false;
-        }
-        if (starts(s, "-je")) {
-            fail("self-extracting archives cannot be made here");
             return false;
         }
     }
@@ -214,6 +213,30 @@ int remove_members(const Line& l, const std::string& archive) {
     return 0;
 }
 
+bool makes_self_extractor(const Line& l) {
+    for (const auto& s : l.switches) {
+        if (starts(s, "-je")) return true;
+    }
+    return false;
+}
+
+int self_extractor(const Line& l, const std::string& archive) {
+    if (l.command != 'f' || !l.names.empty()) return fail("a self-extractor is made from a whole archive (f -je ARCHIVE)");
+    if (!is_regular(archive)) return fail(l.archive + " not found");
+    std::string target = program_name_for(l.archive);
+    if (same_file(target, archive)) return fail(l.archive + " is already a program file");
+    if (is_directory(target)) return fail(target + " is a directory");
+    if (!may_replace(target)) return fail(target + " is left as it was");
+    NewFile out(target);
+    if (!out.ok()) return kFailed;
+    if (!append_file(out.fd(), archive)) return fail("cannot write " + target);
+    Run r;
+    r.argv = {"arj", "f", "-je", "-y", "--", out.path()};
+    int status = run(r);
+    if (status != 0) return status;
+    return out.put_in_place(0777) ? 0 : kFailed;
+}
+
 int other(const Line& l, const std::string& archive) {
     Run r;
     r.argv = {"arj", std::string(1, l.command)};
@@ -239,7 +262,8 @@ int main(int argc, char** argv) {
     if (!guard.ok()) return kFailed;
     switch (l.command) {
         case 'e': case 'x': return extract(l, guard.path());
-        case 'a': case 'm': case 'f': case 'u': return add(l, guard.path());
+        case 'a': case 'm': case 'f': case 'u':
+            return makes_self_extractor(l) ? self_extractor(l, guard.path()) : add(l, guard.path());
         case 'd': return remove_members(l, guard.path());
         case 't': case 'v': case 'l': case 'c': return other(l, guard.path());
         default: return fail(std::string("unsupported command ") + l.command);

@@ -18,6 +18,7 @@
 #include "lib/adapter.h"
 #include "lib/files.h"
 #include "lib/names.h"
+#include "lib/new_file.h"
 #include "lib/spawn.h"
 
 using namespace adapt;
@@ -46,29 +47,19 @@ int main(int argc, char** argv) {
     uint32_t length = static_cast<uint32_t>(head[10]) | (static_cast<uint32_t>(head[11]) << 8) |
                       (static_cast<uint32_t>(head[12]) << 16) | (static_cast<uint32_t>(head[13]) << 24);
 
-    // The expanded data goes to a new file of our own beside the
-    // destination first.
-    std::string part = dir_name(dest) + "/.trux-expand-XXXXXX";
-    int fd = mkstemp(part.data());
-    if (fd < 0) return fail("cannot write in " + dir_name(dest));
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    close(fd);
+    // The expanded data goes to a new file beside the destination first.
+    NewFile part(dest);
+    if (!part.ok()) return kFailed;
     Run r;
     r.argv = {"msexpand"};
     r.stdin_path = source;
-    r.stdout_path = part;
+    r.stdout_path = part.path();
     int status = run(r);
     struct stat st;
-    if (status == 0 && (stat(part.c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != length)) {
+    if (status == 0 && (stat(part.path().c_str(), &st) != 0 || static_cast<uint64_t>(st.st_size) != length)) {
         note(source + " is damaged: it expands to fewer bytes than it says");
         status = kFailed;
     }
-    if (status == 0 && rename(part.c_str(), dest.c_str()) != 0) {
-        note("cannot write " + dest);
-        status = kFailed;
-    }
-    if (status != 0) unlink(part.c_str());
+    if (status == 0 && !part.put_in_place(0666)) status = kFailed;
     return status;
 }

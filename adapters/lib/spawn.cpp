@@ -85,8 +85,8 @@ int run(const Run& r) {
     return status;
 }
 
-bool on_path(const std::string& program) {
-    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0;
+std::string find_on_path(const std::string& program) {
+    if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : std::string();
     const char* path = std::getenv("PATH");
     std::string list = path ? path : "/usr/bin:/bin";
     size_t start = 0;
@@ -94,10 +94,10 @@ bool on_path(const std::string& program) {
         size_t end = list.find(':', start);
         if (end == std::string::npos) end = list.size();
         std::string dir = list.substr(start, end - start);
-        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        if (!dir.empty() && dir[0] == '/' && access((dir + "/" + program).c_str(), X_OK) == 0) return dir + "/" + program;
         start = end + 1;
     }
-    return false;
+    return {};
 }
 
 }  // namespace adapt

@@ -21,7 +21,10 @@ struct Run {
 // 128 + the signal that ended it, or 127 when it could not be started.
 int run(const Run& r);
 
-// True when `program` is an executable file on the PATH.
-bool on_path(const std::string& program);
+// The executable file `program` names: itself when it has a "/", else the
+// first one in an absolute directory of the PATH (never one relative to
+// the directory being worked in). Empty when there is none.
+std::string find_on_path(const std::string& program);
+inline bool on_path(const std::string& program) { return !find_on_path(program).empty(); }
 
 }  // namespace adapt

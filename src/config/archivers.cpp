@@ -33,20 +33,23 @@ const RecordText kTable[ARC_RECORD_COUNT] = {
       "-e", "-o", "-n", "-s", "-t", "-b", "@WORK", "9 3 CX EF AB 1 2 $ I P WZ", "@PKZIP", "@PKUNZIP",
       "@SWZIP", N},
      1, 1, 1, N, 'Z'},
-    // ZIP alternative
-    {{N, N, " ", " ", "-r ", "-j", "-l", "-v", " ", "-m ", "-f", "-u", "-d", "-z", N, "-C", "-o -C",
+    // ZIP alternative (the self-extractor maker is a program of its own,
+    // the same whichever programs add and extract)
+    {{"@ZIPSFX", N, " ", " ", "-r ", "-j", "-l", "-v", " ", "-m ", "-f", "-u", "-d", "-z", N, "-C", "-o -C",
       "-u -C", N, "-t", "-b ", "@WORK", "C 1 3 AB I WZ P", "@PKZIP", "@PKUNZIP", "@SWZIP", N},
      0, 0, 1, N, 'Z'},
     // ARC
     {{N, N, N, N, N, N, "-c", "-vc", "-a", "-m", "-f", "-u", "-d", "-x", "-p", "-x", "-r", "-n", "g",
       "-t", "-b", "@WORK", "3 CEF I P Z", "@PKPAK", "@PKUNPAK", N, N},
      1, 0, 1, N, 'A'},
-    // LZH
-    {{"@LHA", "s /x", "/x", "/x", "/x /r", N, N, N, "a", "m", "f", "u", "d", N, "p", "x /c", "x /c /m",
+    // LZH (no program here makes LZH self-extractors, so neither LZH
+    // record names one, and making one says so instead of failing in the
+    // archiver; the same goes for RAR)
+    {{N, "s /x", "/x", "/x", "/x /r", N, N, N, "a", "m", "f", "u", "d", N, "p", "x /c", "x /c /m",
       "x /m", N, "t", "/w", "@WORK", "CEF AB 3 X I P WZ", "@LHA", "@LHA", N, N},
      0, 0, 0, N, 'L'},
     // LZH alternative
-    {{"@LHA", "s /x", N, "/x", "/x /r", N, N, N, "a", "m", "f", "u", "d", N, "p", "e /c", "e /c /m",
+    {{N, "s /x", N, "/x", "/x /r", N, N, N, "a", "m", "f", "u", "d", N, "p", "e /c", "e /c /m",
       "e /m", N, "t", "/w", "@WORK", "CEF AB 3 X I P WZ", "@LHA", "@LHA", N, N},
      1, 1, 1, N, 'L'},
     // ZOO
@@ -87,7 +90,7 @@ const RecordText kTable[ARC_RECORD_COUNT] = {
       "@EXPAND", N, N},
      0, 0, 0, N, 'W'},
     // RAR
-    {{"@RAR", "s -std", "x -y", " ", "-r", "-ep", "cf", "v", "a", "m", "f", "u", "d", "c", N, "e",
+    {{N, "s -std", "x -y", " ", "-r", "-ep", "cf", "v", "a", "m", "f", "u", "d", "c", N, "e",
       "x -o+", "x -u", "-p", "t", "-w", "@WORK", "C EF 1 2 3 AX I P WZ $", "@RAR", "@RAR", "@SWRAR", N},
      1, 1, 1, N, 'Q'},
 };

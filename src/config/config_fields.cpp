@@ -480,7 +480,7 @@ ConfigBlock cfg_shipped_image() {
     SET(uc_program, "");
     SET(hap_program, "");
     SET(pah_program, "");
-    SET(zip_sfx_program, "");
+    SET(zip_sfx_program, "trux-zip2exe");
     SET(external_viewer, "trux-view");
     // The user's own editor ($VISUAL, $EDITOR, else the system's).
     SET(external_editor, "sensible-editor");

@@ -19,17 +19,6 @@
 
 namespace {
 
-// The current drive and directory, put back when it goes out of scope.
-struct KeepCwd {
-    KeepCwd() {
-        char d[68] = "";
-        (void)dos_get_cwd(0, d);  // a current directory that cannot be told counts as the root
-        buf_format(path, sizeof path, "%c:\\%s", 'A' + dos_get_drive(), d);
-    }
-    ~KeepCwd() { change_dir(path); }
-    char path[kPathSize + 4];
-};
-
 // Deletes a file: its attributes first become archive only, so that
 // read-only, hidden and system files go too. 0 when it is gone.
 int delete_file(const char* path) {

@@ -4,15 +4,19 @@
 // not_available_yet, each from its own handler so that the real operation
 // only has to take its place.
 #include <cstring>
+#include <string>
 
 #include "config/config_block.h"
+#include "config/configured_program.h"
 #include "config/settings.h"
 #include "config/startup_state.h"
 #include "dirbrowse/change_dir_dialog.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/dos_shell.h"
+#include "exec/run_program.h"
 #include "filemgmt/tree.h"
 #include "pc/clib/runtime.h"
+#include "ui/format.h"
 #include "ui/kbd.h"
 #include "ui/macro.h"
 #include "ui/menu.h"
@@ -76,16 +80,26 @@ int key_scan_dir(DirView& v, int) {
 int key_extract(DirView&, int) { return not_available_yet("Extract current/tagged"); }
 int key_extract_path(DirView&, int) { return not_available_yet("Enter Extract Path"); }
 int key_comments(DirView&, int) { return not_available_yet("Add/update file comments"); }
+// Alt-F: the ZIP repairer on the highlighted file, run in the listed
+// directory (where it leaves PKFIXED.ZIP); the list is read again to show
+// it. The repairer is found as the configured programs are, never in the
+// directory being browsed.
 int key_pkzipfix(DirView& v, int) {
     FileRecord* e = dir_current(v);
     if (!e || !dir_is_live_file(*e)) return DA_NONE;
-    char found[80];
-    if (!path_search("pkzipfix.exe", found, sizeof found)) {
+    std::string program;
+    if (!find_configured_program("pkzipfix.exe", program)) {
         msg_error("The PKZIPFIX program not found in any directory", "in your path");
         return DA_NONE;
     }
-    not_available_yet("PKZIPFIX on current file");
-    return DA_NONE;
+    char path[kDirSpecSize];
+    dir_entry_path(v, *e, path);
+    char command[kDirSpecSize + 80];
+    buf_format(command, sizeof command, "%s %s", program.c_str(), path);
+    KeepCwd here;
+    change_dir(v.parts.dir);
+    run_program(command, EXEC_SPAWN, 10);
+    return DA_REREAD;
 }
 int key_format(DirView&, int) { return not_available_yet("fOrmat floppy disk"); }
 

@@ -65,6 +65,14 @@ int change_dir(const char* path) {
     return 0;
 }
 
+KeepCwd::KeepCwd() {
+    char d[68] = "";
+    (void)dos_get_cwd(0, d);  // a current directory that cannot be told counts as the root
+    buf_format(path, sizeof path, "%c:\\%s", 'A' + dos_get_drive(), d);
+}
+
+KeepCwd::~KeepCwd() { change_dir(path); }
+
 int dir_valid(const char* path) {
     char here[kPathSize];
     here[0] = static_cast<char>('A' + dos_get_drive());

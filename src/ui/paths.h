@@ -10,6 +10,15 @@ constexpr int kPathSize = 80;
 // path starts with a drive letter and colon, makes that drive current.
 // 0 on success, -1 when the directory cannot be entered (nothing changed).
 int change_dir(const char* path);
+// The current drive and directory, entered again when it goes out of
+// scope: for work that must run in another directory.
+struct KeepCwd {
+    KeepCwd();
+    ~KeepCwd();
+    KeepCwd(const KeepCwd&) = delete;
+    KeepCwd& operator=(const KeepCwd&) = delete;
+    char path[kPathSize + 4];
+};
 // 1 when `path` can be entered. The current drive and directory are put
 // back; the current directory of another drive named by the path stays
 // changed.

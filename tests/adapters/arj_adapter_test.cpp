@@ -127,7 +127,7 @@ TEST_F(ArjAdapterTest, CommentsTheArchiveAndRemovesTheComment) {
 }
 
 TEST_F(ArjAdapterTest, RefusesWhatLinuxCannotDo) {
-    for (const char* l : {"f -je {D}/t.arj ", "a -e {D}/t.arj {D}/src/*.* -$"}) {
+    for (const char* l : {"a -e {D}/t.arj {D}/src/*.* -$", "f -je {D}/t.arj A.TXT"}) {
         std::string before = get("t.arj");
         Ran r = line("trux-arj", l);
         EXPECT_NE(r.status, 0) << l << "\n" << r;

@@ -111,6 +111,7 @@ TEST_F(CommandBuilderTest, ZipAlternativeRecord) {
               {z, Op::vlist, 0, "*.*", nullptr, ARG_NAME, R"(-v -j T:\ARC\TEST.ZIP *.* )"},
               {z, Op::comment, 0, nullptr, nullptr, ARG_NAME, R"(-z -j T:\ARC\TEST.ZIP )"},
               {z, Op::member_comment, 0, "A.TXT", nullptr, ARG_NAME, R"(-l -j T:\ARC\TEST.ZIP A.TXT )"},
+              {z, Op::sfx, 0, nullptr, nullptr, ARG_NAME, R"( -j T:\ARC\TEST.ZIP )"},
           },
           "ZIP");
 }

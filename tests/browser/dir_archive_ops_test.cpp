@@ -1,7 +1,7 @@
 // The directory browser's operations on the archives of its list, from its
 // keys: a comment file for the tagged archives (Alt-C), self-extractors
-// (F8, Shift-F8), extracting archives (Alt-X), removing comments (Ctrl-S),
-// and the size report after conversions.
+// (F8, Shift-F8), repairing a ZIP (Alt-F), extracting archives (Alt-X),
+// removing comments (Ctrl-S), and the size report after conversions.
 #include <gtest/gtest.h>
 
 #include "browser/archive_ops.h"
@@ -53,22 +53,82 @@ TEST_F(DirOpsTest, CommentFileForTheTaggedArchives) {
     EXPECT_EQ(mtime_of(scratch + "/here/c.zip"), 1600000000);
 }
 
-// F8 on a ZIP: the definition has no self-extractor maker here. Shift-F8
-// says so for each tagged one; nothing is made.
-TEST_F(DirOpsTest, SelfExtractorsWithoutAMaker) {
-    std::string one, tagged;
+// F8 on a ZIP makes A.EXE beside it through the shipped maker: the program
+// runs here and extracts the members, and TRUX opens it as a ZIP
+// self-extractor with the same members.
+TEST_F(DirOpsTest, SelfExtractorMadeRunsAndOpens) {
+    std::string zip = here_bytes("a.zip");
     KeyScript k;
-    at_first(k).key(KEY_F8).then([&] { one = screen(); }).key(KEY_ENTER)
-        .key(' ').key(KEY_DOWN).key(' ').key(KEY_SHIFT_F8).then([&] { tagged = screen(); }).key(KEY_ENTER).key(KEY_ENTER);
+    at_first(k).key(KEY_F8);
     browse(k);
-    EXPECT_NE(one.find("Trux does not support converting this type"), std::string::npos) << one;
-    EXPECT_NE(one.find("of compressed filed to a self extracting file"), std::string::npos);
-    EXPECT_NE(tagged.find("Trux does not support converting this type"), std::string::npos) << tagged;
+    EXPECT_EQ(here_bytes("a.zip"), zip);
+    ASSERT_TRUE(fs::exists(scratch + "/here/a.exe"));
+    shell(scratch + "/out", "../here/a.exe");
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+    EXPECT_EQ(out_bytes("sub/b.txt"), "in a directory\n");
+    std::string listed;
+    KeyScript k2;
+    k2.then([&] { listed = screen(); });
+    open(dos("here") + "\\A.EXE", k2);
+    EXPECT_NE(listed.find("[ZIP      ]"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("a        txt"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("b        txt       15"), std::string::npos) << listed;
+}
+
+// Shift-F8 makes one for each tagged ZIP; for the LZH archive (no Linux
+// program makes LZH self-extractors) the definition names no maker, and
+// that is said.
+TEST_F(DirOpsTest, SelfExtractorsOfTheTagged) {
+    std::string said;
+    KeyScript k;
+    at_first(k).key(' ').key(' ').key(' ')
+        .key(KEY_SHIFT_F8).then([&] { said = screen(); }).key(KEY_ENTER);
+    browse(k);
+    EXPECT_NE(said.find("Trux does not support converting this type"), std::string::npos) << said;
+    EXPECT_NE(said.find("of compressed filed to a self extracting file"), std::string::npos);
     std::vector<std::string> files;
     for (auto& e : fs::directory_iterator(scratch + "/here"))
         if (e.is_regular_file()) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"a.zip", "b.lzh", "c.zip", "d.txt"}));
+    EXPECT_EQ(files, (std::vector<std::string>{"a.exe", "a.zip", "b.lzh", "c.exe", "c.zip", "d.txt"}));
+    for (const char* f : {"a.exe", "c.exe"})
+        EXPECT_NE(shell(scratch + "/here", std::string("unzip -t ") + f).find("No errors detected"), std::string::npos) << f;
+}
+
+// Alt-F on a ZIP whose central directory was overwritten: the repairer
+// leaves PKFIXED.ZIP beside it, which the list shows when it is read again;
+// the damaged one stays as it was.
+TEST_F(DirOpsTest, RepairAZip) {
+    std::string bytes = here_bytes("a.zip");
+    size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    for (size_t i = central; i < bytes.size(); ++i) bytes[i] = 'A';
+    put_file("here/e.zip", bytes);
+    std::string shown, after;
+    KeyScript k;
+    at_first(k).key(KEY_DOWN).key(KEY_DOWN).key(KEY_DOWN).key(KEY_ALT_F)
+        .then([&] { shown = screen(); }).key(KEY_ENTER).then([&] { after = screen(); });
+    browse(k);
+    EXPECT_EQ(here_bytes("e.zip"), bytes);
+    EXPECT_NE(shell(scratch + "/here", "unzip -t PKFIXED.ZIP").find("No errors detected"), std::string::npos);
+    EXPECT_EQ(zip_names("PKFIXED.ZIP"), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
+    EXPECT_NE(shown.find("2 member(s) recovered into PKFIXED.ZIP"), std::string::npos) << shown;
+    EXPECT_NE(after.find("PKFIXED  ZIP"), std::string::npos) << after;
+}
+
+// Without the repairer on TRUX's directory and the PATH, Alt-F says so; a
+// program of that name in the directory being browsed is never run.
+TEST_F(DirOpsTest, RepairerFromTheBrowsedDirectoryIsNotRun) {
+    put_file("here/pkzipfix.exe", "#!/bin/sh\ntouch planted\n");
+    fs::permissions(scratch + "/here/pkzipfix.exe", fs::perms::owner_all);
+    extra_path = ";" + pc::dos_path_of_host("/usr/bin") + ";" + pc::dos_path_of_host("/bin");
+    std::string said;
+    KeyScript k;
+    at_first(k).key(KEY_ALT_F).then([&] { said = screen(); });
+    browse(k);
+    EXPECT_NE(said.find("The PKZIPFIX program not found in any directory"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(scratch + "/here/planted"));
+    EXPECT_FALSE(fs::exists(scratch + "/here/PKFIXED.ZIP"));
 }
 
 // Alt-X asks for the extraction directory, then whether the highlighted or

@@ -88,7 +88,8 @@ field() { dd if="$cfg" bs=1 skip="$1" count="$2" status=none | tr -d '\0'; }
 [ "$(field 786 79)" = trux-zoo ] || bad "ZOO program"
 [ "$(field 1119 80)" = trux-arj ] || bad "ARJ program"
 [ "$(field 1684 62)" = trux-rar ] || bad "RAR program"
-for off_len in "866 80" "1372 80" "1471 80" "1559 60" "1619 60" "1292 80" "781 5"; do
+[ "$(field 1292 80)" = trux-zip2exe ] || bad "ZIP self-extractor program: $(field 1292 80)"
+for off_len in "866 80" "1372 80" "1471 80" "1559 60" "1619 60" "781 5"; do
     set -- $off_len
     [ -z "$(field "$1" "$2")" ] || bad "field at $1 should be empty: $(field "$1" "$2")"
 done
