@@ -245,3 +245,60 @@ TEST_F(ChangeTest, DiskFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// M moves the files the dialog names; Alt-F freshens and Alt-U updates
+// from the files tagged in a directory list; Del with tagged members
+// deletes the tagged ones.
+TEST_F(ChangeTest, MoveFreshenUpdateFromTheKeysAndDelWithTags) {
+    make("zip -q p.zip a.txt b.txt", "p.zip");
+    put_file("src/a.txt", "a newer a\n");
+    set_mtime(scratch + "/src/a.txt", mtime_of(scratch + "/made/a.txt") + 100000);
+    std::vector<std::string> after_move, src_after_move, after_freshen, after_update, after_del;
+    std::string question;
+    KeyScript k;
+    k.key('M').text("C:\\SRC\\NEW1.TXT").key(KEY_ENTER).then([&] {
+         after_move = zip_names("p.zip");
+         src_after_move = src_files();
+     })
+        // The list shows A.TXT, NEW2.TXT, OTHER.DAT.
+        .key(KEY_ALT_F).text("C:\\SRC").key(KEY_ENTER).key(' ').key(' ').key(KEY_ENTER)
+        .then([&] { after_freshen = zip_names("p.zip"); })
+        .key(KEY_ALT_U).text("C:\\SRC").key(KEY_ENTER).key(KEY_DOWN).key(KEY_DOWN).key(' ').key(KEY_ENTER)
+        .then([&] { after_update = zip_names("p.zip"); })
+        // Shown: A, B, NEW1, OTHER: tag B and NEW1.
+        .key(KEY_CTRL_HOME).key(KEY_DOWN).key(' ').key(' ').key(KEY_DEL).then([&] { question = screen(); })
+        .key('Y').then([&] { after_del = zip_names("p.zip"); });
+    open("p.zip", k);
+    EXPECT_EQ(after_move, (std::vector<std::string>{"a.txt", "b.txt", "new1.txt"}));
+    EXPECT_EQ(src_after_move, (std::vector<std::string>{"a.txt", "new2.txt", "other.dat"}));
+    // NEW2.TXT was tagged too, but freshening takes only what the archive holds.
+    EXPECT_EQ(after_freshen, (std::vector<std::string>{"a.txt", "b.txt", "new1.txt"}));
+    EXPECT_EQ(after_update, (std::vector<std::string>{"a.txt", "b.txt", "new1.txt", "other.dat"}));
+    EXPECT_EQ(shell(scratch + "/here", "unzip -p p.zip a.txt"), "a newer a\n");
+    EXPECT_NE(question.find("Delete tagged files from COMPR file?"), std::string::npos) << question;
+    EXPECT_EQ(after_del, (std::vector<std::string>{"a.txt", "other.dat"}));
+}
+
+// $ asks for a drive letter until it is one; the archivers here have no
+// volume labels to take, and say so: the archive stays as it was.
+TEST_F(ChangeTest, VolumeLabel) {
+    for (const Kind& kind : {kKinds[0], kKinds[1]}) {
+        SCOPED_TRACE(kind.name);
+        make(kind.command, kind.name);
+        std::string before = here_bytes(kind.name), question, refused, failed;
+        KeyScript k;
+        // The one-letter field takes its letter without Enter.
+        k.key('$').then([&] { question = screen(); }).text("1").then([&] { refused = screen(); })
+            .key(KEY_ENTER).text("c").then([&] { failed = screen(); }).key(KEY_ENTER);
+        open(kind.name, k);
+        EXPECT_NE(question.find("Enter Drive letter to obtain volume label from==>"), std::string::npos) << question;
+        EXPECT_NE(refused.find("Drive letter must be a letter"), std::string::npos) << refused;
+        EXPECT_NE(failed.find("ERROR CODE="), std::string::npos) << failed;
+        EXPECT_TRUE(here_bytes(kind.name) == before);
+        fs::remove(scratch + "/here/" + kind.name);
+    }
+}
+
+}  // namespace
