@@ -3,7 +3,9 @@
 # Debian's archivers behind the adapters, on archives zip and arj make:
 # E extracts the highlighted member into the extraction directory (the
 # same bytes), A adds the files the dialog names (shown after the archive
-# is read again), D deletes after "(Y or N)->", T on a damaged archive
+# is read again), D deletes after "(Y or N)->", s and Alt-C take the
+# comments typed into zip, Ctrl-D deletes the tagged members, Alt-R renames
+# one, Ctrl-T sets the archive's date to its member's, T on a damaged archive
 # shows the archiver's error code, Ctrl-S takes a ZIP comment out (the file
 # shorter by its length, its date kept), Ctrl-Y copies tagged members into
 # an ARJ archive; and the terminal closed while a rename's archiver runs
@@ -95,6 +97,43 @@ keys F10
 settle
 names=$(arj l "$dir/COPY.ARJ" 2>/dev/null | awk '/\.txt/ { print $1 }' | sort | tr '\n' ' ')
 [ "$names" = "a.txt b.txt " ] || bad "COPY.ARJ holds [$names]"
+keys M-q
+
+# ---- Typed comments (s, Alt-C), Ctrl-D, Alt-R, Ctrl-T ----------------------------------------------
+# The archivers read the comments from the terminal TRUX runs them on.
+where=comments
+(cd "$tmp/in" && zip -q "$dir/notes.zip" a.txt b.txt c.txt)
+start notes.zip
+keys s
+wait_for "Enter comment for a.txt" || { bad "zip asks for no member comment"; dump; }
+keys "first member comment" Enter
+settle
+zipnote "$dir/notes.zip" | grep -qx "first member comment" || bad "a.txt has no comment: $(zipnote "$dir/notes.zip")"
+keys M-c
+wait_for "comment" || { bad "zip asks for no archive comment"; dump; }
+keys "typed archive comment" Enter "." Enter
+settle
+[ "$(unzip -zq "$dir/notes.zip")" = "typed archive comment" ] || bad "archive comment [$(unzip -zq "$dir/notes.zip")]"
+where=delete-tagged
+keys C-Home Space Space C-d
+wait_for "Delete tagged files from COMPR file?" || { bad "no question before deleting the tagged"; dump; }
+keys Y
+settle
+[ "$(unzip -Z1 "$dir/notes.zip" | tr '\n' ' ')" = "c.txt " ] || bad "left: $(unzip -Z1 "$dir/notes.zip" | tr '\n' ' ')"
+where=rename
+keys M-r
+wait_for "NEW-NAME" || { bad "no rename window"; dump; }
+keys LAST.TXT Enter
+settle
+[ "$(unzip -Z1 "$dir/notes.zip" | tr '\n' ' ')" = "LAST.TXT " ] || bad "after the rename: $(unzip -Z1 "$dir/notes.zip")"
+[ "$(unzip -p "$dir/notes.zip" LAST.TXT)" = "charlie" ] || bad "LAST.TXT is not c.txt"
+where=date
+TZ=UTC touch -d '2001-02-03 04:05:06' "$dir/notes.zip"
+keys C-t
+settle
+# The member's time is c.txt's, to the two seconds a DOS time holds.
+diff=$(($(stat -c %Y "$dir/notes.zip") - $(stat -c %Y "$tmp/in/c.txt")))
+[ "${diff#-}" -le 2 ] || bad "the archive's date is $(stat -c %y "$dir/notes.zip"), c.txt's $(stat -c %y "$tmp/in/c.txt")"
 keys M-q
 
 # ---- T on a damaged archive ----------------------------------------------------------------------
