@@ -99,6 +99,8 @@ void cfg_repair() {
     cursor_tracking = c.cursor_follows == 'Y' ? 1 : 0;
 
     // The mouse, and the fields that only matter with one.
+    mouse_init_wanted = false;
+    mouse_use_soft_reset = false;
     if (c.mouse != 'N' && c.mouse != 'n') {
         dir_program_exec_type = c.page_for_dir_programs == 'N' ? 2 : 3;
         if (dos_get_vector(0x33).is_null()) {

@@ -29,6 +29,7 @@
 #include "ui/format.h"
 #include "ui/ini.h"
 #include "ui/kbd.h"
+#include "ui/mouse.h"
 #include "ui/msgbox.h"
 #include "ui/multitask.h"
 #include "ui/paths.h"
@@ -575,11 +576,12 @@ void take_help_clock_and_list_file() {
     append_text(response_list_path, sizeof response_list_path, "\\$z.$");
 }
 
-// The line count and the layout of the screen's rows; the browsers' screen
+// The line count, the mouse and the layout of the screen's rows; the browsers' screen
 // buffers when there is no screen store.
 void lay_out_screen() {
     vid_choose_lines(lines_that_fit(screen_lines_wanted), lcd_mode);
     lines_changed = video_state.rows != startup_rows;
+    mouse_startup();
     bool mouse = input_context.mouse_present != 0;
     vid_set_layout(mouse);
     int rows = video_state.rows;
@@ -588,6 +590,10 @@ void lay_out_screen() {
     list_last_row = mouse ? rows - 3 : rows - 2;
     list_height = list_last_row - list_first_row + 1;
     screen_last_row = rows - 1;
+    if (mouse) {
+        mouse_set_rows();
+        mouse_set_speed();
+    }
     if (!screen_store) {
         for (FarPtr& b : screen_buffers) b = dos_farmalloc(static_cast<uint32_t>(rows) * 160);
         if (screen_buffers[0].is_null() || screen_buffers[1].is_null()) out_of_memory();

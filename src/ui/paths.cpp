@@ -5,10 +5,8 @@
 #include "config/startup_state.h"
 #include "pc/clib/runtime.h"
 #include "pc/dos/dos_files.h"
-#include "pc/interrupts.h"
 #include "pc/machine.h"
-#include "ui/format.h"
-#include "ui/msgbox.h"
+#include "ui/critical.h"
 #include "ui/strings.h"
 
 namespace {
@@ -33,24 +31,6 @@ int find_one(const char* path, uint8_t mask, uint8_t& attr) {
     dos_set_dta(saved);
     return found;
 }
-
-const char* const kCriticalTexts[] = {
-    "Write Protect Error", "Invalid Drive Specified", "Drive Not Ready", "Invalid Command",
-    "CRC Error",           "Bad Request Structure Length", "Seek Error", "Unknown Medium",
-    "Sector Not Found",    "Printer Out Of Paper", "Write Error", "Read Error", "General Failure",
-};
-
-
-// The critical-error handler used while a drive is probed.
-struct CriticalRecord {
-    bool happened;
-    uint16_t ax;
-    int code;
-} critical;
-
-// Its code address, made once per machine.
-FarPtr probe_handler;
-[[maybe_unused]] const bool reset_registered = pc::on_boot([] { probe_handler = FarPtr(); });
 
 }  // namespace
 
@@ -177,39 +157,7 @@ int path_search(const char* name, char* out, int out_size) {
     return 0;
 }
 
-bool probe_drive(const char* spec) {
-    char d = char_upper(spec[0]);
-    if (!(d >= 'A' && d <= 'Z' && spec[1] == ':')) return true;
-    if (probe_handler.is_null()) {
-        probe_handler = pc::trux_code_address(true);
-        pc::register_code(probe_handler, [](Regs& r) {
-            critical.happened = true;
-            critical.ax = r.ax;
-            critical.code = r.di & 0xFF;
-            r.set_al(3);   // fail the call
-        });
-    }
-    critical = CriticalRecord{};
-    FarPtr old = dos_get_vector(0x24);
-    dos_set_vector(0x24, probe_handler);
-    char pattern[8] = "X:\\*.*";
-    pattern[0] = d;
-    // Only the critical error it may raise counts, not what it finds.
-    (void)dos_find_first(pattern, ATTR_DIRECTORY | ATTR_HIDDEN | ATTR_SYSTEM);
-    dos_set_vector(0x24, old);
-    if (!critical.happened) return true;
-    char text[80];
-    int code = critical.code;
-    if (critical.ax & 0x8000) {
-        buf_format(text, sizeof text, "Critical Error=%d on device %8s, Function cancelled.", code, "");
-    } else {
-        buf_format(text, sizeof text, "Critical Error=%d on drive %c: Function cancelled.", code,
-                   'A' + (critical.ax & 0xFF));
-    }
-    msg_error(text, kCriticalTexts[code >= 0 && code <= 12 ? code : 12]);
-    critical = CriticalRecord{};
-    return false;
-}
+bool probe_drive(const char* spec) { return crit_probe(spec) == 0; }
 
 void path_split(const char* path, PathParts& out) {
     out = PathParts{};

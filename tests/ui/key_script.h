@@ -6,9 +6,11 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "pc/host/backend.h"
 #include "pc/bios/keyboard.h"
+#include "pc/drivers/mouse_driver.h"
 #include "pc/memory.h"
 #include "pc_fixture.h"
 #include "ui/kbd.h"
@@ -64,6 +66,16 @@ public:
         steps_.push_back([check] {
             check();
             return false;
+        });
+        return *this;
+    }
+    // The mouse driver's report: the buttons now held (bit 0 left, 1
+    // right, 2 middle) with the pointer on a cell; several reports in one
+    // step arrive together, before the program reads the mouse again.
+    KeyScript& mouse(const std::vector<uint8_t>& buttons, int row, int col) {
+        steps_.push_back([=] {
+            for (uint8_t held : buttons) pc::mouse_event(held, row, col);
+            return true;
         });
         return *this;
     }
