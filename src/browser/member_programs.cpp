@@ -12,12 +12,14 @@
 #include "config/config_block.h"
 #include "config/configured_program.h"
 #include "config/startup_state.h"
+#include "dirbrowse/dir_browse.h"
 #include "exec/disk_info.h"
 #include "exec/run_program.h"
 #include "exec/user_programs.h"
 #include "pc/memory.h"
 #include "pc/shell/command_words.h"
 #include "ui/cursor.h"
+#include "ui/ini.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
@@ -103,6 +105,7 @@ int user_program_action(MenuItem* item) {
 }
 
 int edit_key() { return member_external_edit(); }
+int view_key() { return member_external_view(); }
 int disk_info_key() {
     disk_info();
     return BR_NOTHING;
@@ -120,7 +123,7 @@ std::string member_extract_temp(int index) {
 void member_temp_remove() { nest_remove_stage(temp_stage()); }
 
 int member_user_program(int index) {
-    const char* tmpl = index >= 0 && index < user_menu_count ? user_menu[index].program.str() : nullptr;
+    const char* tmpl = user_menu_command(index);
     if (!tmpl || !current_member) return BR_NOTHING;
     bool tagged = false;
     for (int i = 0; i < members.count() && !tagged; ++i) tagged = (members[i].tag & 1) != 0;
@@ -133,6 +136,15 @@ int member_user_program(int index) {
         if (!run_for_member(tmpl)) break;
     }
     current_member = highlighted;
+    return BR_REDRAW;
+}
+
+int member_external_view() {
+    if (!current_member) return BR_NOTHING;
+    std::string copy = member_extract_temp(-1);
+    if (copy.empty()) return BR_REDRAW;
+    dir_external_view(copy.c_str());
+    member_temp_remove();
     return BR_REDRAW;
 }
 
@@ -175,6 +187,7 @@ int member_external_edit() {
 
 void member_programs_bind() {
     key_table_set_handler(KEY_F8, edit_key);
+    key_table_set_handler(KEY_CTRL_ENTER, view_key);
     key_table_set_handler(0x06, disk_info_key);
     menu_set_action(MENU_ACT_USER_PROGRAM, user_program_action);
 }

@@ -142,6 +142,11 @@ int browse_any_file();
 // show the file are reported. The viewer's result.
 int dir_show_file(const char* path, int key);
 
+// Ctrl-Enter: `path` shown by the viewer the INI file names for its
+// extension ("[External Viewers]", or its "generic" entry), or by the
+// internal viewer when it names none. 0.
+int dir_external_view(const char* path);
+
 // ---- Commands bound from above ---------------------------------------------------------
 
 // The commands whose operations live in the layers above the directory

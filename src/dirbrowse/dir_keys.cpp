@@ -47,7 +47,6 @@ int key_view(DirView& v, int key) {
     dir_show_file(path, key == KEY_CTRL_Q ? KEY_CTRL_Q : KEY_ENTER);
     return DA_NONE;
 }
-int key_external_view(DirView& v, int) { return on_live_file(v, "Alternate File Viewer"); }
 int key_sfx(DirView& v, int) { return on_live_file(v, "CVT highlighted file to SFX"); }
 int key_sfx_tagged(DirView&, int) { return not_available_yet("CVT tagged file(s) to SFX"); }
 int key_diz_describe(DirView&, int) {
@@ -226,7 +225,7 @@ DirKey kKeys[] = {
     {KEY_F2, key_change_dir, "f2", false},
     {KEY_F3, key_view, "mf3", true},
     {KEY_CTRL_Q, key_view, "mf3", true},
-    {KEY_CTRL_ENTER, key_external_view, nullptr, true},
+    {KEY_CTRL_ENTER, dir_key_external_view, nullptr, true},
     {KEY_F4, dir_key_delete, "mf4", false},
     {KEY_DEL, dir_key_delete, "mf4", false},
     {KEY_F5, dir_key_run_program, "mf5", true},

@@ -1,6 +1,7 @@
 // Handing files of the directory list to other programs: the user-menu
-// programs (from the menu bar's "uSer" titles), the external editor
-// (Alt-E) and the disk information (Ctrl-F). A file is used where it lies.
+// programs (from the menu bar's "uSer" titles), the viewer of a file's
+// extension (Ctrl-Enter), the external editor (Alt-E) and the disk
+// information (Ctrl-F). A file is used where it lies.
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "exec/user_programs.h"
 #include "pc/shell/command_words.h"
 #include "ui/cursor.h"
+#include "ui/ini.h"
+#include "ui/kbd.h"
 #include "ui/msgbox.h"
 #include "ui/screen.h"
 #include "ui/video_state.h"
@@ -70,7 +73,7 @@ bool run_for(const DirView& v, const char* tmpl, const char* path) {
 }  // namespace
 
 int dir_user_program(DirView& v, int index) {
-    const char* tmpl = index >= 0 && index < user_menu_count ? user_menu[index].program.str() : nullptr;
+    const char* tmpl = user_menu_command(index);
     if (!tmpl) return DA_NONE;
     WholeScreen keep;
     char path[kDirSpecSize];
@@ -90,6 +93,26 @@ int dir_user_program(DirView& v, int index) {
             if (!run_for(v, tmpl, path)) break;
         }
     }
+    dir_refresh_free = true;
+    return DA_NONE;
+}
+
+int dir_external_view(const char* path) {
+    char command[kIniValueSize];
+    if (!ini_external_viewer(path, command, sizeof command)) return dir_show_file(path, KEY_CTRL_Q);
+    cur_show(CURSOR_UNDERLINE);
+    external_viewer_run(command, path);
+    cur_hide();
+    return 0;
+}
+
+int dir_key_external_view(DirView& v, int) {
+    FileRecord* e = dir_current(v);
+    if (!e || !dir_is_live_file(*e)) return DA_NONE;
+    char path[kDirSpecSize];
+    dir_entry_path(v, *e, path);
+    WholeScreen keep;
+    dir_external_view(path);
     dir_refresh_free = true;
     return DA_NONE;
 }

@@ -112,9 +112,11 @@ int dir_key_copy(DirView& v, int key);
 int dir_key_copy_tagged(DirView& v, int key);
 int dir_key_smart_copy(DirView& v, int key);
 // Other programs (dir_programs.cpp): the user program of user-menu entry
-// `index` for the highlighted or the tagged files, the external editor
-// (Alt-E), the disk information (Ctrl-F).
+// `index` for the highlighted or the tagged files, the viewer of the
+// file's extension (Ctrl-Enter), the external editor (Alt-E), the disk
+// information (Ctrl-F).
 int dir_user_program(DirView& v, int index);
+int dir_key_external_view(DirView& v, int key);
 int dir_key_edit(DirView& v, int key);
 int dir_key_disk_info(DirView& v, int key);
 // The dialogs (dir_dialogs.cpp): the second file window, F5, Alt-A, Alt-B
