@@ -26,7 +26,6 @@ const Later kLater[] = {
     {"conversion", {"Convert SFX back to normal", "Convert to another format", "Convert the highlighted file",
                     "Convert all Tagged files"}},
     {"creating archives", {"Create a new COMPRESSED file"}},
-    {"external viewers", {"Alternate File Viewer"}},
     {"uuencoding", {"UUENCODE hilighted file", "UUDECODE hilighted file"}},
     {"formatting", {"fOrmat floppy disk"}},
     {"text search and running a program on tagged files", {"Search for STRING in file(s)",
