@@ -7,6 +7,7 @@
 #include "pc/dos/dos_files.h"
 #include "pc/machine.h"
 #include "ui/critical.h"
+#include "ui/format.h"
 #include "ui/strings.h"
 
 namespace {
