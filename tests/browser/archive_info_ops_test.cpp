@@ -164,6 +164,7 @@ TEST_F(InfoTest, VerboseListIntoTheViewer) {
 TEST_F(InfoTest, CommandsTheDefinitionLacks) {
     make("zip -q p.zip a.txt", "p.zip");
     make("jlha a p.lzh a.txt >/dev/null 2>&1", "p.lzh");
+    make("arj a -y -i p.arj a.txt >/dev/null", "p.arj");
     struct Case {
         const char* archive;
         int key;
@@ -171,6 +172,7 @@ TEST_F(InfoTest, CommandsTheDefinitionLacks) {
     };
     const Case cases[] = {
         {"p.zip", KEY_ALT_I, "Function not supported"},
+        {"p.arj", KEY_ALT_I, "Function not supported"},
         {"p.lzh", KEY_ALT_V, "Function not supported"},
         {"p.lzh", KEY_ALT_C, "Function not supported"},
         {"p.lzh", '$', "This option is not supported"},

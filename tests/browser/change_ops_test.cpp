@@ -302,3 +302,54 @@ TEST_F(ChangeTest, VolumeLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl-D with a definition that deletes in one call writes the list file:
+// PAK takes bare member names (the archive is a hand-made one: no tool
+// here writes PAK), ARJ the directory and the name as the archive spells
+// them, and its argument is "!" and the list's path. The archiver here
+// records what it was given.
+TEST_F(ChangeTest, DeleteTaggedListFileLines) {
+    std::string log = scratch + "/recorded.txt";
+    // Its command line, then the file the list argument names.
+    std::string recorder = put_file("bin/recorder", "#!/bin/sh\necho \"$@\" >> '" + log +
+                                                        "'\nfor a; do case \"$a\" in [@!]/*) cat \"${a#?}\" >> '" + log +
+                                                        "' ;; esac; done\n");
+    chmod(recorder.c_str(), 0755);
+    struct Case {
+        const char* archive;
+        char* program;
+        const char* argument;   // how the list reaches the archiver
+        std::vector<std::string> lines;
+    };
+    make("arj a -y -i p.arj a.txt sub/c.txt >/dev/null", "p.arj");
+    fs::copy_file(std::string(TRUX_SOURCE_DIR) + "/tests/fuzz/corpus/pak-methods.pak", scratch + "/here/p.pak");
+    const Case cases[] = {
+        {"p.pak", config.pak_program, " @", {}},
+        {"p.arj", config.arj_program, " !", {"a.txt", "sub/c.txt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        fs::remove(log);
+        std::string saved = c.program;
+        std::strcpy(c.program, "recorder");
+        std::vector<std::string> names;
+        KeyScript k;
+        k.then([&] {
+             for (int i = 0; i < 2 && i < members.count(); ++i) names.push_back(members[i].name);
+         })
+            .key(' ').key(' ').key(KEY_CTRL_D).key('Y');
+        open(c.archive, k);
+        std::strcpy(c.program, saved.c_str());
+        std::string got = read_host(log);
+        std::vector<std::string> want = c.lines.empty() ? names : c.lines;
+        std::string rest = got.substr(got.find('\n') + 1);
+        std::string expected;
+        for (const std::string& l : want) expected += l + "\n";
+        EXPECT_NE(got.substr(0, got.find('\n')).find(c.argument), std::string::npos) << got;
+        EXPECT_EQ(rest, expected) << got;
+    }
+}
+
+}  // namespace
