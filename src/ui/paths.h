@@ -27,7 +27,8 @@ int dir_valid(const char* path);
 // directory (upper-cased). Any other path is left unchanged, and so is one
 // whose absolute form would not fit kPathSize bytes.
 void full_path(char* path);
-// 1 when `path` names a directory ("X:\" counts at once).
+// 1 when `path` names a directory ("X:\" counts at once; a path with a
+// wildcard never does).
 int dir_exists(const char* path);
 // 1 when a file (not a directory) matches `path`, which may be a wildcard.
 int file_exists(const char* path);

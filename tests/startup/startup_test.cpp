@@ -344,6 +344,8 @@ TEST_F(StartupTest, OptionQuirks) {
         {{"/play=only.mac"}, [this] { EXPECT_EQ(std::string(startup_macro_file), dos("prog") + "\\ONLY.MAC"); }},
         {{"/PLAY=NONE.MAC"}, [] { EXPECT_STREQ(startup_macro_file, ""); }},
         {{"a.zip", "b.zip"}, [this] { EXPECT_EQ(std::string(startup_spec), dos("here") + "\\B.ZIP"); }},
+        // A mask keeps its wildcards through ".." (DOS would spell them in "?"s).
+        {{"..\\here\\r*.t?t"}, [this] { EXPECT_EQ(std::string(startup_spec), dos("here") + "\\R*.T?T"); }},
         {{"/e"}, [] { EXPECT_STREQ(extraction_dir, ""); }},
         {{"/eout"}, [] { EXPECT_STREQ(extraction_dir, ""); }},
         {{"/E" + dos("prog")}, [this] { EXPECT_EQ(std::string(extraction_dir), dos("prog") + "\\"); }},

@@ -107,6 +107,7 @@ TEST_F(PathsTest, ExistenceTests) {
         {"D:\\", 1, 0},          {"Q:\\", 1, 0},          {"D:\\X", 1, 0},
         {"D:\\X\\SUB", 1, 0},    {"D:\\FILE.TXT", 0, 1},  {"D:\\*.TXT", 0, 1},
         {"D:\\NONE", 0, 0},      {"D:\\NONE\\F", 0, 0},   {"D:\\*.ZIP", 0, 0},
+        {"D:\\*.*", 0, 1},       {"D:\\X\\*.*", 0, 0},     {"D:\\X\\S?B", 0, 0},   // a wildcard names no directory
     };
     for (const auto& c : cases) {
         EXPECT_EQ(dir_exists(c.path), c.dir) << c.path;
