@@ -6,13 +6,13 @@
 #include "config/config_block.h"
 #include "config/startup_state.h"
 #include "dirbrowse/dir_browse.h"
+#include "dirbrowse/dir_pick.h"
 #include "dirbrowse/dir_view.h"
 #include "pc/dos/dos_files.h"
 #include "ui/format.h"
 #include "ui/history.h"
 #include "ui/kbd.h"
 #include "ui/msgbox.h"
-#include "ui/not_available.h"
 #include "ui/paths.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -60,13 +60,17 @@ public:
         DirBiosOutput bios;
         return history_edit_field(kind, kFieldRow, kFieldCol, text, length, colour_attr(cfg().dialog_colour), kFieldShown);
     }
+    void show(const char* text) {
+        scr_printf(kFieldRow, kFieldCol, colour_attr(cfg().dialog_colour), "%-*.*s", kFieldShown, kFieldShown, text);
+    }
+    // F9: the directory tree of the text's drive.
+    PickOutcome pick(const char* text, char* out, size_t size) {
+        return dir_pick_for_field(text, kFieldRow, kFieldCol, kFieldShown, colour_attr(cfg().dialog_colour), out, size);
+    }
 
 private:
     uint8_t saved_[(kBottom - kTop + 2) * (kRight - kLeft + 3) * 2];
 };
-
-// The picker of drives and directories is not in this build yet.
-void no_picker() { not_available_yet("Drive and directory list (F9)"); }
 
 // Drive and directory (with its "\") of a path; empty when it has neither.
 void dir_part(const char* path, char* out, size_t size) {
@@ -129,8 +133,13 @@ int output_dir_dialog() {
         text_upper(text);
         if (key == KEY_ESC) return 27;
         if (key == KEY_F9) {
-            no_picker();
-            continue;
+            // The chosen directory is taken as if typed and accepted; Esc
+            // in the tree goes back to the field as it was.
+            PickOutcome picked = window.pick(text, text, sizeof text);
+            if (picked == PICK_UNREADABLE) return 27;
+            if (picked == PICK_CANCELLED) continue;
+            window.show(text);
+            key = KEY_ENTER;
         }
         if (text[0] == '*') {
             char old[kPathSize], old_configured[sizeof cfg().extraction_dir];
@@ -178,7 +187,12 @@ int file_dialog(int letter) {
     for (;;) {
         int key = window.edit(HIST_FILESPEC, text, 80);
         if (key == KEY_F9) {
-            no_picker();
+            // The chosen directory with "*.*", to be edited on.
+            char dir[kPathSize];
+            PickOutcome picked = window.pick(text, dir, sizeof dir);
+            if (picked == PICK_UNREADABLE) return 27;
+            if (picked == PICK_CHOSEN)
+                buf_format(text, 81, "%s%s*.*", dir, dir[std::strlen(dir) - 1] == '\\' ? "" : "\\");
             continue;
         }
         if (key != KEY_ENTER) return key;

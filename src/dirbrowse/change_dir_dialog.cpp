@@ -6,11 +6,11 @@
 #include "config/config_block.h"
 #include "config/settings.h"
 #include "config/startup_state.h"
+#include "dirbrowse/dir_pick.h"
 #include "pc/dos/dos_files.h"
 #include "ui/format.h"
 #include "ui/history.h"
 #include "ui/kbd.h"
-#include "ui/not_available.h"
 #include "ui/paths.h"
 #include "ui/screen.h"
 #include "ui/strings.h"
@@ -90,8 +90,20 @@ int change_dir_dialog(char* spec) {
     for (;;) {
         int key = history_edit_field(HIST_FILESPEC, 8, 9, text, 79, colour, 66);
         if (key == KEY_F9) {
-            not_available_yet("Directory list");
-            continue;
+            // The tree of the typed drive, else of the specification's. The
+            // chosen directory, with its "\", is taken at once; Esc in the
+            // tree goes back to the field as it was.
+            const char* where = text[0] && text[1] == ':' ? text : spec;
+            char dir[kPathSize];
+            PickOutcome picked = dir_pick_for_field(where, 8, 9, 66, colour, dir, sizeof dir);
+            if (picked == PICK_UNREADABLE) {
+                result = -1;
+                break;
+            }
+            if (picked == PICK_CANCELLED) continue;
+            buf_format(text, 80, "%s%s", dir, dir[std::strlen(dir) - 1] == '\\' ? "" : "\\");
+            scr_printf(8, 9, colour, "%-66.66s", text);
+            key = KEY_ENTER;
         }
         if (key == KEY_F10) {
             copy_text(text, sizeof text, first_spec);

@@ -433,6 +433,21 @@ TEST_F(BrowserTest, ChangeDirectoryOpensAnotherArchive) {
     EXPECT_EQ(names, std::vector<std::string>{"OTHER"});
 }
 
+TEST_F(BrowserTest, ChangeDirectoryTakesADirectoryFromTheTree) {
+    put_file(here("a.zip"), numbered_zip(2));
+    put_file("other/b.zip", zip_archive({zip_entry("OTHER.TXT", "o")}));
+    KeyScript k;
+    std::string spec, listed;
+    // T:\, BIN, HERE, Z# (the work directory), OTHER, PROG.
+    k.key(KEY_F2).key(KEY_F9).key(KEY_DOWN).key(KEY_DOWN).key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER).then([&] {
+        spec = browser_spec;
+        listed = row_text(2) + row_text(3);
+    });
+    run({"a.zip"}, k);
+    EXPECT_EQ(spec.substr(0, 9), "T:\\OTHER\\");
+    EXPECT_NE(listed.find("B        ZIP"), std::string::npos) << listed;
+}
+
 TEST_F(BrowserTest, KeyTableHoldsEveryCommandKeyOnceInOrder) {
     struct Row {
         int key;

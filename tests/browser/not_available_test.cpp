@@ -31,7 +31,6 @@ const Later kLater[] = {
     {"text search and running a program on tagged files", {"Search for STRING in file(s)",
                                                            "Run PGM against tagged files(s)"}},
     {"the help viewer", {"Macro HELP"}},
-    {"the drive and directory picker", {"Drive and directory list (F9)", "Directory list"}},
     {"descriptions", {"View FILE_ID.DIZ"}},
 };
 

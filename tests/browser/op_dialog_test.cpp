@@ -83,7 +83,9 @@ TEST_F(OpDialogTest, FileFormsCompleteWhatWasTyped) {
         {'A', {0, KEY_ENTER}, "   ", 27, ""},                              // nothing named
         {'A', {KEY_ESC}, "", 27, ""},
         {'a', {KEY_TAB}, "", KEY_TAB, ""},                                 // another key ends the dialog
-        {'A', {KEY_F9, KEY_ENTER, KEY_ENTER}, "", 13, "T:\\HERE\\*.*"},     // F9 says so and the edit goes on
+        {'A', {KEY_F9, KEY_ENTER, KEY_ENTER}, "", 13, "T:\\*.*"},           // F9: the tree's root, edited on
+        {'A', {KEY_F9, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_ENTER}, "", 13, "T:\\HERE\\*.*"},   // T:\, BIN, HERE
+        {'A', {KEY_F9, KEY_ESC, KEY_ENTER}, "", 13, "T:\\HERE\\*.*"},     // Esc in the tree: the field as it was
         {'p', {}, "", 27, ""},
         {'X', {}, "", 27, ""},
     };
@@ -170,6 +172,43 @@ TEST_F(ExtractionDirTest, TypedDirectoryBecomesTheTargetWithItsBackslash) {
     EXPECT_EQ(extraction_drive, 'T' - 'A');
     EXPECT_NE(shown.find("[TO:T:\\OUT\\]"), std::string::npos) << shown;
     EXPECT_EQ(cwd, "HERE");   // back in the start-up directory
+}
+
+TEST_F(ExtractionDirTest, F9ShowsTheTreeAndTheChosenDirectoryBecomesTheTarget) {
+    copy_text(config.extraction_dir, sizeof config.extraction_dir, "T:\\OTHER");
+    KeyScript k;
+    std::string title, tree, field_after_esc, shown, dir;
+    // The tree of T:: T:\, BIN, HERE, Z# (the work directory), OTHER, OUT, PROG.
+    k.key(KEY_ALT_P).key(KEY_F9).then([&] {
+        title = row_text(8);
+        for (int r = 9; r <= 18; ++r) tree += row_text(r).substr(3, 12) + "|";
+    });
+    k.key(KEY_ESC).then([&] { field_after_esc = row_text(12).substr(13, 20); });
+    k.key(KEY_F9);
+    for (int i = 0; i < 5; ++i) k.key(KEY_DOWN);
+    k.key(KEY_ENTER).then([&] {
+        shown = target();
+        dir = extraction_dir;
+    });
+    run({"a.zip"}, k);
+    EXPECT_NE(title.find("[DIRECTORY OF DRIVE T:]"), std::string::npos) << title;
+    EXPECT_NE(tree.find("\xC3\xC4\xC4OUT"), std::string::npos) << tree;
+    EXPECT_EQ(field_after_esc, "T:\\OTHER\\           ");
+    EXPECT_EQ(dir, "T:\\OUT\\");
+    EXPECT_NE(shown.find("[TO:T:\\OUT\\]"), std::string::npos) << shown;
+}
+
+TEST_F(ExtractionDirTest, F9OnADriveThatDoesNotAnswerEndsTheDialog) {
+    copy_text(config.extraction_dir, sizeof config.extraction_dir, "T:\\OUT");
+    KeyScript k;
+    std::string box, dir;
+    k.key(KEY_ALT_P).key(KEY_CTRL_END).text("q:\\x").key(KEY_F9).then([&] {
+        for (int r = 0; r < 4; ++r) box += row_text(r);
+    });
+    k.key(KEY_ENTER).then([&] { dir = extraction_dir; });
+    run({"a.zip"}, k);
+    EXPECT_NE(box.find("Critical Error=2 on drive Q:"), std::string::npos) << box;
+    EXPECT_EQ(dir, "T:\\OUT\\");
 }
 
 TEST_F(ExtractionDirTest, EscapeKeepsTheDirectoryAndAnEmptiedFieldEmptiesIt) {

@@ -314,19 +314,20 @@ TEST_F(OptionTest, TabShowsADirectoryBesideTheMembersUntilTabAgain) {
     EXPECT_NE(back.find("[T:\\HERE\\A.ZIP]"), std::string::npos) << back;
 }
 
-TEST_F(OptionTest, ChangeDirectoryF9SaysSoAndF10TakesTheFirstSpecification) {
+TEST_F(OptionTest, ChangeDirectoryF9EscapeKeepsTheTextAndF10TakesTheFirstSpecification) {
     put_file(here("a.zip"), numbered_zip(2));
     put_file("other/b.zip", numbered_zip(1));
     KeyScript k;
-    std::string box, after_f9, opened;
-    k.key(KEY_F2).text(dos("other") + "\\b.zip").key(KEY_F9).then([&] { box = boxes(); }).key(KEY_ENTER).then([&] {
-        after_f9 = row_text(8);
+    std::string tree, after_esc, first, opened;
+    k.key(KEY_F2).text(dos("other") + "\\b.zip").key(KEY_F9).then([&] { tree = row_text(8); }).key(KEY_ESC).then([&] {
+        after_esc = row_text(8);
     });
-    k.key(KEY_ENTER);
+    k.key(KEY_ENTER).then([&] { first = archive_path; });
     k.key(KEY_F2).key(KEY_F10).then([&] { opened = archive_path; });
     run({"a.zip"}, k);
-    EXPECT_NE(box.find("This operation is not available"), std::string::npos) << box;
-    EXPECT_NE(after_f9.find("OTHER\\b.zip"), std::string::npos) << "the dialog goes on: " << after_f9;
+    EXPECT_NE(tree.find("[DIRECTORY OF DRIVE T:]"), std::string::npos) << tree;
+    EXPECT_NE(after_esc.find("OTHER\\b.zip"), std::string::npos) << "the dialog goes on: " << after_esc;
+    EXPECT_EQ(first, "T:\\OTHER\\B.ZIP");
     EXPECT_EQ(opened, "T:\\HERE\\A.ZIP");
 }
 
