@@ -27,6 +27,7 @@
 #include "ui/break_hooks.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
+#include "ui/help.h"
 #include "ui/ini.h"
 #include "ui/kbd.h"
 #include "ui/mouse.h"
@@ -569,6 +570,7 @@ void take_help_clock_and_list_file() {
         msg_error("Help file TRUX.HLP not found", "Program ending");
         rt_exit(0);
     }
+    help_install(help_file_path, KEY_F1);
     current_help_topic = "main";
     kbd_idle_callback = kbd_show_clock;
     input_context.on_idle = kbd_show_clock;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config/config_block.h"
+#include "config/startup_state.h"
 #include "pc/dos/dos_memory.h"
 #include "pc/machine.h"
 #include "ui/edit_field.h"
@@ -102,8 +103,11 @@ int history_pick(int kind, char* buffer, int size) {
     if (n == 0) return 0;
     FarPtr items = pick_items_make(texts, n);
     if (items.is_null()) return 0;
+    const char* saved_topic = current_help_topic;
+    current_help_topic = "history";
     int chosen = pick_list(colour_attr(cfg().pick_colour), colour_attr(cfg().pick_selection_colour), items,
                            "Highlight an earlier entry", "and press the Enter key.", 0, PICK_NO_TAGS);
+    current_help_topic = saved_topic;
     dos_farfree(items);
     if (chosen < 0 || chosen >= n) return 0;
     std::memcpy(buffer, entries[chosen], std::strlen(entries[chosen]) + 1);

@@ -28,10 +28,13 @@ namespace {
 
 constexpr int kNoAction = -1;
 
+// An item that runs its own dialog names the help topic for it; the other
+// items show their title's topic (the bar's keys) while highlighted.
 struct ItemDef {
     const char* text;
     uint16_t key;
     int action;
+    const char* help = nullptr;
 };
 
 struct TitleDef {
@@ -101,35 +104,35 @@ const ItemDef arc_other[] = {
     {"F10  |Temporary Exit to DOS", 0x144, kNoAction},
     {"~-F10|Temp Exit to DOS to Ext. Dir", 0x171, kNoAction},
     {"~-T  |Toggle Tagged file status line", 0x114, kNoAction},
-    {"~-4  |Toggle Volume Label Processing", 0, MENU_ACT_VOLUME_LABEL},
-    {"~-G  |Search for STRING in file(s)", 0, MENU_ACT_TEXT_SEARCH},
-    {"~-Y  |Run PGM against tagged files(s)", 0, MENU_ACT_RUN_ON_TAGGED},
-    {"TAB  |Open/close second file window", 0, MENU_ACT_SECOND_WINDOW},
-    {"^-S  |Strip Comments from ZIP/ARJ", 0, MENU_ACT_STRIP_COMMENTS},
-    {"~-0  |fOrmat floppy disk", 0, MENU_ACT_FORMAT_FLOPPY},
-    {"     Set Virus Scan Options", 0, MENU_ACT_SCAN_OPTIONS},
-    {"     Set Paging option for DOS and EDIT", 0, MENU_ACT_PAGING_DOS},
-    {"     Set Paging option for EXTERNAL VIEWER", 0, MENU_ACT_PAGING_VIEWER},
-    {"     Set ZIP Compression Method", 0, MENU_ACT_ZIP_METHOD},
-    {"     Set ARJ Compression Method", 0, MENU_ACT_ARJ_METHOD},
-    {"     Set UC2 Compression Method", 0, MENU_ACT_UC2_METHOD},
-    {"     Set RAR Compression Method", 0, MENU_ACT_RAR_METHOD},
-    {"     Reset Mouse speed", 0, MENU_ACT_MOUSE_SPEED},
-    {"     FULL UC2 Config", 0, MENU_ACT_UC2_CONFIG},
+    {"~-4  |Toggle Volume Label Processing", 0, MENU_ACT_VOLUME_LABEL, "vol"},
+    {"~-G  |Search for STRING in file(s)", 0, MENU_ACT_TEXT_SEARCH, "altg"},
+    {"~-Y  |Run PGM against tagged files(s)", 0, MENU_ACT_RUN_ON_TAGGED, "alty"},
+    {"TAB  |Open/close second file window", 0, MENU_ACT_SECOND_WINDOW, "tab"},
+    {"^-S  |Strip Comments from ZIP/ARJ", 0, MENU_ACT_STRIP_COMMENTS, "ctls"},
+    {"~-0  |fOrmat floppy disk", 0, MENU_ACT_FORMAT_FLOPPY, "alto"},
+    {"     Set Virus Scan Options", 0, MENU_ACT_SCAN_OPTIONS, "scanopt"},
+    {"     Set Paging option for DOS and EDIT", 0, MENU_ACT_PAGING_DOS, "pagd"},
+    {"     Set Paging option for EXTERNAL VIEWER", 0, MENU_ACT_PAGING_VIEWER, "pagv"},
+    {"     Set ZIP Compression Method", 0, MENU_ACT_ZIP_METHOD, "cmethod"},
+    {"     Set ARJ Compression Method", 0, MENU_ACT_ARJ_METHOD, "cmethod"},
+    {"     Set UC2 Compression Method", 0, MENU_ACT_UC2_METHOD, "cmethod"},
+    {"     Set RAR Compression Method", 0, MENU_ACT_RAR_METHOD, "cmethod"},
+    {"     Reset Mouse speed", 0, MENU_ACT_MOUSE_SPEED, "mouse"},
+    {"     FULL UC2 Config", 0, MENU_ACT_UC2_CONFIG, "uc2cfg"},
 };
 const ItemDef arc_prt[] = {
-    {"^-P|Setup & Print current file", 0, MENU_ACT_PRINT_FILE},
-    {"    Print dir of compressed file", 0, MENU_ACT_PRINT_DIRECTORY},
+    {"^-P|Setup & Print current file", 0, MENU_ACT_PRINT_FILE, "print"},
+    {"    Print dir of compressed file", 0, MENU_ACT_PRINT_DIRECTORY, "print"},
 };
 const ItemDef arc_cnvt[] = {
     {"^-V |Convert SFX back to normal", 0x16, kNoAction},
-    {"    |Convert to another format", 0, MENU_ACT_CONVERT},
-    {"A-F8|UUENCODE hilighted file", 0, MENU_ACT_UUENCODE},
-    {"C-F8|UUDECODE hilighted file", 0, MENU_ACT_UUDECODE},
+    {"    |Convert to another format", 0, MENU_ACT_CONVERT, "malt-v"},
+    {"A-F8|UUENCODE hilighted file", 0, MENU_ACT_UUENCODE, "uue"},
+    {"C-F8|UUDECODE hilighted file", 0, MENU_ACT_UUDECODE, "uue"},
 };
 const ItemDef arc_mac[] = {
-    {"Macro HELP", 0, MENU_ACT_MACRO_HELP},
-    {"Set Macro Playback Speed", 0, MENU_ACT_MACRO_SPEED},
+    {"Macro HELP", 0, MENU_ACT_MACRO_HELP, "macro"},
+    {"Set Macro Playback Speed", 0, MENU_ACT_MACRO_SPEED, "macro"},
 };
 const ItemDef arc_tag[] = {
     {"^-U    |Untag all files", 0x15, kNoAction},
@@ -140,8 +143,8 @@ const ItemDef arc_tag[] = {
 };
 const ItemDef arc_quit[] = {
     {"ESC|Exit Menu", 0, kNoAction},
-    {"~-Q|Exit Program", 0, MENU_ACT_QUIT},
-    {"^-X|Exit To XTRACT DIR", 0, MENU_ACT_QUIT_TO_EXTRACT_DIR},
+    {"~-Q|Exit Program", 0, MENU_ACT_QUIT, "q"},
+    {"^-X|Exit To XTRACT DIR", 0, MENU_ACT_QUIT_TO_EXTRACT_DIR, "ctlx"},
 };
 const ItemDef file_view[] = {
     {"F3     |View the highlighted file", 0x13D, kNoAction},
@@ -175,7 +178,7 @@ const ItemDef file_misc[] = {
     {"~-Z    |Virus chk tagged files", 0x12C, kNoAction},
     {"^-Z    |ALT-Z plus strip comnts", 0x1A, kNoAction},
     {"~-1    |Toggle Authenticity mode", 0x178, kNoAction},
-    {"~-O    |fOrmat floppy disk", 0, MENU_ACT_FORMAT_FLOPPY},
+    {"~-O    |fOrmat floppy disk", 0, MENU_ACT_FORMAT_FLOPPY, "alto"},
     {"F6     |Toggle $.$ and *.*", 0x140, kNoAction},
 };
 const ItemDef file_file[] = {
@@ -208,21 +211,21 @@ const ItemDef file_dirs[] = {
     {"~-S |Scan DIR for Viruses", 0x11F, kNoAction},
 };
 const ItemDef file_mac[] = {
-    {"Macro HELP", 0, MENU_ACT_MACRO_HELP},
-    {"Set Macro Playback Speed", 0, MENU_ACT_MACRO_SPEED},
+    {"Macro HELP", 0, MENU_ACT_MACRO_HELP, "macro"},
+    {"Set Macro Playback Speed", 0, MENU_ACT_MACRO_SPEED, "macro"},
 };
 const ItemDef file_opts[] = {
     {"~-4|Toggle Volume Label Processing", 0x17B, kNoAction},
     {"~-M|Zoom/Unzoom window", 0x132, kNoAction},
-    {"   Set ZIP Compression Method", 0, MENU_ACT_ZIP_METHOD},
-    {"   Set ARJ Compression Method", 0, MENU_ACT_ARJ_METHOD},
-    {"   Set UC2 Compression Method", 0, MENU_ACT_UC2_METHOD},
-    {"   Set RAR Compression Method", 0, MENU_ACT_RAR_METHOD},
-    {"   Set Virus Scan Options", 0, MENU_ACT_SCAN_OPTIONS},
-    {"   Set Paging option for DOS and EDIT", 0, MENU_ACT_PAGING_DOS},
-    {"   Set Paging option for EXTERNAL VIEWER", 0, MENU_ACT_PAGING_VIEWER},
-    {"   Reset Mouse speed", 0, MENU_ACT_MOUSE_SPEED},
-    {"   FULL UC2 Config", 0, MENU_ACT_UC2_CONFIG},
+    {"   Set ZIP Compression Method", 0, MENU_ACT_ZIP_METHOD, "cmethod"},
+    {"   Set ARJ Compression Method", 0, MENU_ACT_ARJ_METHOD, "cmethod"},
+    {"   Set UC2 Compression Method", 0, MENU_ACT_UC2_METHOD, "cmethod"},
+    {"   Set RAR Compression Method", 0, MENU_ACT_RAR_METHOD, "cmethod"},
+    {"   Set Virus Scan Options", 0, MENU_ACT_SCAN_OPTIONS, "scanopt"},
+    {"   Set Paging option for DOS and EDIT", 0, MENU_ACT_PAGING_DOS, "pagd"},
+    {"   Set Paging option for EXTERNAL VIEWER", 0, MENU_ACT_PAGING_VIEWER, "pagv"},
+    {"   Reset Mouse speed", 0, MENU_ACT_MOUSE_SPEED, "mouse"},
+    {"   FULL UC2 Config", 0, MENU_ACT_UC2_CONFIG, "uc2cfg"},
 };
 const ItemDef file_prt[] = {
     {"^-P|Setup & Print highlighted file", 0x10, kNoAction},
@@ -325,8 +328,11 @@ uint32_t bar_bytes(const TitleDef* titles, size_t n) {
         size_t items = titles[t].user ? kUserItems : titles[t].count;
         bytes += static_cast<uint32_t>((items + 1) * sizeof(MenuItem));
         if (!titles[t].user)
-            for (size_t i = 0; i < titles[t].count; ++i)
-                bytes += static_cast<uint32_t>(std::strlen(titles[t].items[i].text) + 1);
+            for (size_t i = 0; i < titles[t].count; ++i) {
+                const ItemDef& item = titles[t].items[i];
+                bytes += static_cast<uint32_t>(std::strlen(item.text) + 1);
+                if (item.help) bytes += static_cast<uint32_t>(std::strlen(item.help) + 1);
+            }
     }
     return bytes;
 }
@@ -359,6 +365,7 @@ FarPtr make_bar(const TitleDef* titles, size_t n, FarPtr& user_items) {
         for (size_t i = 0; i < def.count; ++i) {
             items[i].text = arena.string(def.items[i].text);
             items[i].key = def.items[i].key;
+            if (def.items[i].help) items[i].help_topic = arena.string(def.items[i].help);
             if (def.items[i].action != kNoAction)
                 items[i].action = statics.action_address[def.items[i].action];
         }
@@ -434,10 +441,14 @@ int menu_call_action(FarPtr item) {
     if (it->action.is_null()) return 0;
     const CodeHandler* code = pc::code_at(it->action);
     if (!code || !*code) return 0;
+    // The action's dialog has the item's help topic while it runs.
+    const char* saved_topic = current_help_topic;
+    if (!it->help_topic.is_null()) current_help_topic = it->help_topic.str();
     Regs r;
     r.es = item.seg;
     r.bx = item.off;
     (*code)(r);
+    current_help_topic = saved_topic;
     return static_cast<int16_t>(r.ax);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "config/startup_state.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_memory.h"
 #include "pc/host/backend.h"
@@ -224,7 +225,10 @@ int view_file(const char* path, int text_attr, int highlight_attr, int bottom, i
     int result = open_file(v, path, date, time);
     if (result == 0) {
         write_status_line(v, date, time);
+        const char* saved_topic = current_help_topic;
+        current_help_topic = "view";
         result = run(v);
+        current_help_topic = saved_topic;
         (void)dos_close(v.file.handle);  // only read from: its close has nothing to report
     }
     dos_farfree(buffer);

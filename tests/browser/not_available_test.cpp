@@ -30,7 +30,6 @@ const Later kLater[] = {
     {"formatting", {"fOrmat floppy disk"}},
     {"text search and running a program on tagged files", {"Search for STRING in file(s)",
                                                            "Run PGM against tagged files(s)"}},
-    {"the help viewer", {"Macro HELP"}},
     {"descriptions", {"View FILE_ID.DIZ"}},
 };
 
