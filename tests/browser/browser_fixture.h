@@ -59,7 +59,7 @@ protected:
     // ends when the program exits or the script has no key left.
     RunEnd run(const std::vector<std::string>& args, KeyScript& script) {
         put_file("bin/trux.cfg", std::string(reinterpret_cast<const char*>(&config), sizeof config));
-        put_file("bin/TRUX.hlp", "*main\nHelp.\n*end\n");
+        put_file("bin/TRUX.hlp", help_text);
         pc::process().program_path = dos("prog") + "\\TRUX.EXE";
         pc::process().args = args;
         rt_putenv(("PATH=" + dos("bin") + extra_path).c_str());
@@ -118,6 +118,7 @@ protected:
     ConfigBlock config;
     // Appended to the PATH of the run (";" and DOS directories).
     std::string extra_path;
+    std::string help_text = "*main\nHelp.\n*end\n";   // the help file start-up finds
 };
 
 // A ZIP of `n` stored members named F001.TXT ... with `size` bytes each.

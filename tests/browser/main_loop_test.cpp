@@ -455,7 +455,7 @@ TEST_F(BrowserTest, KeyTableHoldsEveryCommandKeyOnceInOrder) {
         int flag;
     } want[] = {
         {'A', "a", 1}, {'D', "d", 1}, {'E', "e", 0}, {'F', "f", 1}, {'G', "g", 0}, {'I', "i", 0}, {'M', "m", 1},
-        {'O', "o", 0}, {'P', "p", 0}, {'R', nullptr, 1}, {'S', "sfts", 1}, {'s', "s", 1}, {'T', "t", 1},
+        {'O', "o", 0}, {'P', "p", 0}, {'R', "r", 1}, {'S', "sfts", 1}, {'s', "s", 1}, {'T', "t", 1},
         {'U', "u", 1}, {'V', "v", 0}, {'Z', "z", 0}, {'$', "avol", 0}, {0x11E, "alta", 1}, {0x130, "altb", 0},
         {0x12E, "altc", 1}, {0x120, "altd", 0}, {0x112, "alte", 0}, {0x121, "altf", 1}, {0x122, "altg", 0},
         {0x117, "alti", 1}, {0x132, "altm", 1}, {0x131, "altn", 0}, {0x118, "alto", 1}, {0x116, "altu", 1},
@@ -465,7 +465,7 @@ TEST_F(BrowserTest, KeyTableHoldsEveryCommandKeyOnceInOrder) {
         {0x10, "print", 0}, {0x11, "v", 0}, {0x13, "ctls", 1}, {0x14, "ctlt", 1}, {0x15, "ctlu", 0},
         {0x16, "ctlv", 1}, {0x19, "ctly", 0}, {0x18, "ctlx", 0}, {0x139, "ctlsp", 0}, {0x153, "d", 1},
         {0x0D, "v", 0}, {0x10A, "v", 0}, {0x144, "f10", 0}, {0x171, "f10", 0}, {0x141, "c", 0},
-        {0x142, "f8", 1}, {0x143, "f9", 1}, {0x170, "af9", 1}, {0x09, nullptr, 0}, {0x169, nullptr, 1},
+        {0x142, "f8", 1}, {0x143, "f9", 1}, {0x170, "af9", 1}, {0x09, "tab", 0}, {0x169, "af2", 1},
         {0x16F, "uue", 1}, {0x165, "uue", 1},
     };
     size_t n = 0;
