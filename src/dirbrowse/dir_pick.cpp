@@ -362,3 +362,7 @@ PickOutcome dir_pick_for_field(const char* text, int row, int col, int shown, in
     copy_text(out, size, picked);
     return PICK_CHOSEN;
 }
+
+bool dir_pick_chosen(const char* text, int row, int col, int shown, int attr, char* out, size_t size) {
+    return dir_pick_for_field(text, row, col, shown, attr, out, size) == PICK_CHOSEN;
+}

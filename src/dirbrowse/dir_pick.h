@@ -37,3 +37,6 @@ enum PickOutcome {
     PICK_UNREADABLE,   // the drive could not be read (the error was shown)
 };
 PickOutcome dir_pick_for_field(const char* text, int row, int col, int shown, int attr, char* out, size_t size);
+// The same for the copy and move destination (copy_move_set_picker): true
+// when a directory was chosen.
+bool dir_pick_chosen(const char* text, int row, int col, int shown, int attr, char* out, size_t size);

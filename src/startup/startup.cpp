@@ -12,6 +12,8 @@
 #include "exec/screen_store.h"
 #include "exec/swap.h"
 #include "dirbrowse/dir_browse.h"
+#include "dirbrowse/dir_pick.h"
+#include "filemgmt/copy_move.h"
 #include "filemgmt/descriptions.h"
 #include "filemgmt/tree.h"
 #include "pc/bios/video.h"
@@ -571,6 +573,7 @@ void take_help_clock_and_list_file() {
         rt_exit(0);
     }
     help_install(help_file_path, KEY_F1);
+    copy_move_set_picker(dir_pick_chosen);
     current_help_topic = "main";
     kbd_idle_callback = kbd_show_clock;
     input_context.on_idle = kbd_show_clock;

@@ -37,7 +37,7 @@ std::string first_line(const std::string& help, const std::string& topic) {
     return "";
 }
 
-constexpr int ALT_F9 = 0x170, CTRL_F4 = 0x161, CTRL_F5 = 0x162, SHIFT_F4 = 0x157, CTRL_DOWN = 0x191;
+constexpr int ALT_F9 = 0x170, CTRL_F2 = 0x15F, CTRL_Y = 0x19, CTRL_F4 = 0x161, CTRL_F5 = 0x162, SHIFT_F4 = 0x157, CTRL_DOWN = 0x191;
 
 struct Screen {
     const char* topic;
@@ -73,6 +73,11 @@ const Screen kScreens[] = {
     {"tree", {"a.zip"}, {KEY_ALT_P, KEY_F9}},
     {"history", {"a.zip"}, {KEY_ALT_P, KEY_CTRL_END, 0, KEY_ENTER, KEY_ALT_P, CTRL_DOWN}, "t:\\out"},
     {"a", {"a.zip"}, {'A'}},
+    {"d", {"a.zip"}, {'D'}},
+    {"f", {"a.zip"}, {'F'}},
+    {"alte", {"a.zip"}, {KEY_ALT_E}},
+    {"altr", {"a.zip"}, {KEY_ALT_R}},
+    {"ctly", {"a.zip"}, {CTRL_Y}},
     {"altz", {"a.zip"}, {KEY_ALT_Z}},
     // The file list and what its keys open.
     {"file", {}, {}},
@@ -83,6 +88,8 @@ const Screen kScreens[] = {
     {"mf4", {}, {'r', KEY_F4}},
     {"malt-a", {}, {'r', KEY_ALT_A}},
     {"mf5", {}, {'t', KEY_F5}},
+    {"mctl-f2", {}, {'r', CTRL_F2}},
+    {"tree", {}, {'r', CTRL_F2, KEY_F9}},
     {"view", {}, {'r', KEY_CTRL_Q}},
     {"mcf4", {}, {CTRL_F4}},
     {"mcf5", {}, {'S', CTRL_F5}},

@@ -10,6 +10,7 @@
 
 #include "config/startup_state.h"
 #include "dir_fixture.h"
+#include "dirbrowse/dir_pick.h"
 #include "filemgmt/copy_move.h"
 #include "pc/clib/runtime.h"
 #include "pc/machine.h"
@@ -157,6 +158,28 @@ TEST_F(CopyTest, CancelsAndFailuresLeaveEverythingAsItWas) {
         EXPECT_TRUE(fs::is_empty(on_t("DEST")));
         EXPECT_FALSE(fs::exists(on_t("NOWHERE")));
     }
+}
+
+// F9 in the destination field: the tree of the source's drive; the
+// directory chosen is the destination at once, Esc in the tree cancels.
+TEST_F(CopyTest, F9ChoosesTheDestinationFromTheTree) {
+    copy_move_set_picker(dir_pick_chosen);
+    old_file("REPORT.TXT", 20, 'r');
+    mkdir("DEST");
+    std::string tree, done;
+    KeyScript keys;
+    keys.key(KEY_F9).then([&] { tree = screen_text(8, 3, 23) + "|" + screen_text(9, 3, 7) + "|" + screen_text(10, 3, 7); });
+    keys.key(KEY_DOWN).key(KEY_ENTER).then([&] { done = screen_text(1, 11, 48); }).key(' ');
+    EXPECT_EQ(copy_move_file("T:\\REPORT.TXT", 'C', nullptr, 0), 0);
+    EXPECT_EQ(tree, "[DIRECTORY OF DRIVE T:]|T:\\    |\xC0\xC4\xC4" "DEST");
+    EXPECT_EQ(done, "FILE HAS BEEN COPIED - PRESS ANY KEY TO CONTINUE");
+    EXPECT_EQ(slurp(on_t("DEST/REPORT.TXT")), std::string(20, 'r'));
+
+    KeyScript cancel;
+    cancel.key(KEY_F9).key(KEY_ESC);
+    EXPECT_EQ(copy_move_file("T:\\REPORT.TXT", 'D', nullptr, 0), 1);
+    EXPECT_TRUE(fs::exists(on_t("REPORT.TXT")));
+    copy_move_set_picker(nullptr);
 }
 
 TEST_F(CopyTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
