@@ -17,6 +17,7 @@ packages=(
   clang libclang-rt-14-dev libarchive-dev
   tmux
   zip unzip arj arc lhasa jlha-utils unar mscompress python3 less
+  clamav
   libarchive-tools
   w3m chafa sensible-utils
 )

@@ -21,15 +21,18 @@ int run(const Run& r) {
     for (const auto& a : r.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    bool streamed = static_cast<bool>(r.on_output);
+    bool piped = streamed || r.output;
     int pipe_fds[2] = {-1, -1};
-    if (r.output && pipe2(pipe_fds, O_CLOEXEC) != 0) return 127;
+    if (piped && pipe2(pipe_fds, O_CLOEXEC) != 0) return 127;
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (!r.cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, r.cwd.c_str());
     if (!r.stdin_path.empty()) posix_spawn_file_actions_addopen(&actions, 0, r.stdin_path.c_str(), O_RDONLY, 0);
-    if (r.output) {
+    if (piped) {
         posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+        if (streamed) posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
     } else if (!r.stdout_path.empty()) {
         posix_spawn_file_actions_addopen(&actions, 1, r.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     }
@@ -58,7 +61,7 @@ int run(const Run& r) {
     posix_spawnattr_destroy(&attr);
 
     int status = 127;
-    if (r.output) {
+    if (piped) {
         close(pipe_fds[1]);
         if (err == 0) {
             char buf[8192];
@@ -66,7 +69,8 @@ int run(const Run& r) {
                 ssize_t n = read(pipe_fds[0], buf, sizeof buf);
                 if (n < 0 && errno == EINTR) continue;
                 if (n <= 0) break;
-                r.output->append(buf, static_cast<size_t>(n));
+                if (streamed) r.on_output(buf, static_cast<size_t>(n));
+                else r.output->append(buf, static_cast<size_t>(n));
             }
         }
         close(pipe_fds[0]);

@@ -2,6 +2,8 @@
 // no character of a name can become a pipe, a redirection or a command.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct Run {
     std::string stdin_path;          // empty: inherited
     std::string stdout_path;         // empty: inherited (created or truncated otherwise)
     std::string* output = nullptr;   // when set, standard output is captured here instead
+    // When set, standard output and standard error both go through a pipe
+    // and reach this as they arrive (instead of `output`).
+    std::function<void(const char* data, size_t n)> on_output;
 };
 
 // Runs the tool and waits for it. While it runs the adapter ignores the

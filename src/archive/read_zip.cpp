@@ -10,107 +10,21 @@
 #include "archive/reader_start.h"
 #include "pc/dos/dos_files.h"
 #include "ui/msgbox.h"
+#include "archive/zip_records.h"
 #include "ui/paths.h"
+
+using namespace zip;
 
 namespace {
 
-const uint8_t kCentralSig[4] = {'P', 'K', 1, 2};
-const uint8_t kLocalSig[4] = {'P', 'K', 3, 4};
-const uint8_t kEndSig[4] = {'P', 'K', 5, 6};
-const uint8_t kSpanningSig[4] = {'P', 'K', 7, 8};
-const uint8_t kZip64EndSig[4] = {'P', 'K', 6, 6};
-const uint8_t kZip64LocatorSig[4] = {'P', 'K', 6, 7};
-
-// A 32-bit size or offset, or a 16-bit count, that holds all ones has its
-// real value in the ZIP64 records.
-constexpr uint32_t kAllOnes32 = 0xFFFFFFFFu;
-constexpr uint16_t kAllOnes16 = 0xFFFF;
-// Extra field blocks.
-constexpr uint16_t kExtraZip64 = 0x0001;          // the 64-bit sizes and offset
-constexpr uint16_t kExtraAuthenticity = 0x0007;   // PKWARE's authenticity verification
+// The extra field block of PKWARE's authenticity verification.
+constexpr uint16_t kExtraAuthenticity = 0x0007;
 
 constexpr int kMaxName = 150;
 
 // General-purpose flag bits.
 constexpr uint16_t kFlagDataDescriptor = 0x0008;
 constexpr uint16_t kFlagAuthenticity = 0x2000;
-
-struct EndRecord {
-    le16 disk;
-    le16 directory_disk;
-    le16 entries_here;
-    le16 entries;
-    le32 directory_size;
-    le32 directory_offset;
-    le16 comment_length;
-};
-static_assert(sizeof(EndRecord) == 18);
-
-struct le64 {
-    le32 low, high;
-    uint64_t value() const { return uint64_t(uint32_t(low)) | (uint64_t(uint32_t(high)) << 32); }
-};
-
-// The ZIP64 end record after its signature, up to its extensible data, and
-// the locator that stands just before the end record.
-struct Zip64EndRecord {
-    le64 record_size;   // of what follows this field
-    le16 version_made;
-    le16 version_needed;
-    le32 disk;
-    le32 directory_disk;
-    le64 entries_here;
-    le64 entries;
-    le64 directory_size;
-    le64 directory_offset;
-};
-static_assert(sizeof(Zip64EndRecord) == 52);
-
-struct Zip64Locator {
-    uint8_t signature[4];
-    le32 end_disk;
-    le64 end_offset;
-    le32 disks;
-};
-static_assert(sizeof(Zip64Locator) == 20);
-
-struct CentralHeader {
-    le16 version_made;
-    le16 version_needed;
-    le16 flags;
-    le16 method;
-    le16 time;
-    le16 date;
-    le32 crc;
-    le32 packed_size;
-    le32 expanded_size;
-    le16 name_length;
-    le16 extra_length;
-    le16 comment_length;
-    le16 disk_start;
-    le16 internal_attributes;
-    le32 external_attributes;
-    le32 local_offset;
-};
-static_assert(sizeof(CentralHeader) == 42);
-static_assert(offsetof(CentralHeader, name_length) == 24 && offsetof(CentralHeader, external_attributes) == 34);
-
-struct LocalHeader {
-    le16 version_needed;
-    le16 flags;
-    le16 method;
-    le16 time;
-    le16 date;
-    le32 crc;
-    le32 packed_size;
-    le32 expanded_size;
-    le16 name_length;
-    le16 extra_length;
-};
-static_assert(sizeof(LocalHeader) == 26);
-static_assert(offsetof(LocalHeader, name_length) == 22);
-
-bool same4(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 0; }
 
 ReaderFile zip_file;
 
@@ -157,95 +71,7 @@ void set_comment(const char* text, int length) {
     archive_comment[n] = 0;
 }
 
-// Finds the end record backwards from the end of the file in 200-byte
-// windows, each searched together with the first 5 bytes of the window
-// after it, at most about 65 KB back. Returns its offset or -1.
-int64_t find_end_record(uint16_t handle, uint32_t length) {
-    uint8_t window[205] = {};
-    uint32_t span = length < 200 ? length : 200;
-    uint32_t next_start = length;   // where the previous window began
-    for (;;) {
-        uint32_t start = length - span;
-        uint32_t n = next_start - start;
-        if (n > 200) n = 200;
-        std::memmove(window + n, window, 5);
-        uint32_t landed;
-        if (dos_seek(handle, static_cast<int32_t>(start), SEEK_FROM_START, landed) != 0 || landed != start) return -2;
-        uint16_t got = 0;
-        if (dos_read(handle, window, static_cast<uint16_t>(n), got) != 0) got = 0;
-        if (got < n) std::memset(window + got, 0, n - got);
-        int64_t match = -1;
-        for (uint32_t p = 0; p <= n + 1; ++p) {
-            if (start + p + 4 <= length && same4(window + p, kEndSig)) match = start + p;
-        }
-        if (match >= 0) return match;
-        if (span == length || span > 65000) return -1;
-        next_start = start;
-        span += 200;
-        if (span > length) span = length;
-    }
-}
-
 uint32_t clamp32(uint64_t v) { return v > kAllOnes32 ? kAllOnes32 : static_cast<uint32_t>(v); }
-
-// What the end of a central directory says: where the end record is, where
-// the directory ends (at the ZIP64 end record when there is one, else at
-// the end record), and the directory's entries, size and offset.
-struct DirectoryEnd {
-    uint32_t end_record = 0;
-    uint32_t directory_end = 0;
-    uint64_t entries = 0;
-    uint64_t directory_size = 0;
-    uint64_t directory_offset = 0;
-    uint16_t comment_length = 0;
-};
-
-// The ZIP64 end record that the locator before the end record points at;
-// behind a self-extractor whose offsets were not adjusted, the one that
-// stands right before the locator. False when there is none.
-bool read_zip64_end(ReaderFile& f, DirectoryEnd& e) {
-    Zip64Locator loc;
-    if (e.end_record < sizeof loc || !reader_seek(f, e.end_record - sizeof loc) ||
-        !reader_read_all(f, &loc, sizeof loc) || !same4(loc.signature, kZip64LocatorSig))
-        return false;
-    uint64_t pointed = loc.end_offset.value();
-    int64_t before_locator = int64_t(e.end_record) - int64_t(sizeof loc) - 4 - int64_t(sizeof(Zip64EndRecord));
-    const int64_t candidates[] = {pointed <= 0x7FFFFFFF ? int64_t(pointed) : -1, before_locator};
-    for (int64_t at : candidates) {
-        if (at < 0) continue;
-        uint8_t sig[4];
-        Zip64EndRecord z;
-        if (!reader_seek(f, at) || !reader_read_all(f, sig, 4) || !same4(sig, kZip64EndSig) ||
-            !reader_read_all(f, &z, sizeof z))
-            continue;
-        e.directory_end = static_cast<uint32_t>(at);
-        e.entries = z.entries.value();
-        e.directory_size = z.directory_size.value();
-        e.directory_offset = z.directory_offset.value();
-        return true;
-    }
-    return false;
-}
-
-// Finds the end record and, when its fields hold all ones, the ZIP64 end
-// record. False when there is no end record.
-bool find_directory_end(ReaderFile& f, DirectoryEnd& e) {
-    int64_t end = find_end_record(f.handle, f.length);
-    uint8_t sig[4];
-    EndRecord rec;
-    if (end < 0 || !reader_seek(f, end) || !reader_read_all(f, sig, 4) || !same4(sig, kEndSig) ||
-        !reader_read_all(f, &rec, sizeof rec))
-        return false;
-    e = DirectoryEnd{};
-    e.end_record = e.directory_end = static_cast<uint32_t>(end);
-    e.entries = rec.entries;
-    e.directory_size = rec.directory_size;
-    e.directory_offset = rec.directory_offset;
-    e.comment_length = rec.comment_length;
-    if (rec.entries == kAllOnes16 || rec.directory_size == kAllOnes32 || rec.directory_offset == kAllOnes32)
-        read_zip64_end(f, e);
-    return true;
-}
 
 // Which fields of a header hold all ones, and their values from the ZIP64
 // block of the extra field, which holds them in this order.

@@ -47,28 +47,6 @@ void drop_memory_switches(bool fix_move) {
     if (fix_move) built_line.replace_word("-m-", "-m");
 }
 
-// Runs `program` (a configured name) with the line; the archiver error box
-// for a non-zero status.
-int run_with(const char* program, const std::string& line, int type, int setup) {
-    std::string found;
-    if (!find_configured_program(program, found)) {
-        errno = ENOENT;
-        msg_error_code(-1, program);
-        return -1;
-    }
-    std::string command = found + " " + line;
-    std::vector<char> buffer(command.begin(), command.end());
-    buffer.push_back(0);
-    int status = run_program(buffer.data(), type, setup);
-    // A swapped run's status says only that the command processor ran; the
-    // archiver's own is what tells success from failure.
-    if (type == EXEC_SWITCH && status == SWAP_RAN && exec_trace_level() != '2') {
-        uint16_t code = swap_child_exit_code();
-        status = code == 0xFFFF ? -1 : code;
-    }
-    if (status != 0) msg_error_code(status, program);
-    return status;
-}
 
 int launch_add(int setup) {
     if (!op_context.command) return not_supported();
@@ -91,7 +69,7 @@ int launch_add(int setup) {
     } else if (type == EXEC_SWITCH) {
         setup = SETUP_CLEAR;
     }
-    return run_with(arc_text(CurrentArchiver.add_program), built_line.text(), type, setup);
+    return run_configured(arc_text(CurrentArchiver.add_program), built_line.text(), type, setup);
 }
 
 int launch_extract(int caller_setup) {
@@ -105,7 +83,7 @@ int launch_extract(int caller_setup) {
         msg_error("Program to process compressed", "file not found or defined.");
         return 1;
     }
-    if (windows) return run_with(program, built_line.text(), EXEC_SPAWN, caller_setup);
+    if (windows) return run_configured(program, built_line.text(), EXEC_SPAWN, caller_setup);
     if (type_letter() == 'Z' && cfg().pkunzip_version < 204) drop_memory_switches(false);
     std::string line = built_line.text();
     if (line.size() > 1 && line[0] != '"' && line[1] == '!') line[0] = line[1] = ' ';
@@ -119,7 +97,7 @@ int launch_extract(int caller_setup) {
         type = EXEC_SYSTEM;
         setup = SETUP_NONE;
     }
-    int status = run_with(program, line, type, setup);
+    int status = run_configured(program, line, type, setup);
     if (type == EXEC_SWITCH && caller_setup == kSetupPauseAfterSwitch) {
         dos_format("Pausing to view results - Press any key to continue");
         wait_key_or_click();
@@ -132,25 +110,51 @@ int launch_sfx() {
     const char* program = arc_text(CurrentArchiver.sfx_program);
     if (!*program) return not_supported();
     bool swap = arj_short_of_memory() || pausing();
-    return run_with(program, built_line.text(), swap ? EXEC_SWITCH : EXEC_SPAWN, swap ? SETUP_CLEAR : 0);
+    return run_configured(program, built_line.text(), swap ? EXEC_SWITCH : EXEC_SPAWN, swap ? SETUP_CLEAR : 0);
 }
 
 }  // namespace
 
+bool archiver_error_box_off = false;
+
+int run_configured(const char* program, const std::string& line, int type, int setup) {
+    std::string found;
+    int status = -1;
+    if (!find_configured_program(program, found)) {
+        errno = ENOENT;
+    } else {
+        std::string command = found + " " + line;
+        std::vector<char> buffer(command.begin(), command.end());
+        buffer.push_back(0);
+        status = run_program(buffer.data(), type, setup);
+        // A swapped run's status says only that the command processor ran;
+        // the program's own is what tells success from failure.
+        if (type == EXEC_SWITCH && status == SWAP_RAN && exec_trace_level() != '2') {
+            uint16_t code = swap_child_exit_code();
+            status = code == 0xFFFF ? -1 : code;
+        }
+    }
+    if (status != 0 && !archiver_error_box_off) msg_error_code(status, program);
+    return status;
+}
+
 int run_add(int setup) {
     int status = launch_add(setup);
     op_context_reset();
+    archiver_error_box_off = false;
     return status;
 }
 
 int run_extract(int setup) {
     int status = launch_extract(setup);
     op_context_reset();
+    archiver_error_box_off = false;
     return status;
 }
 
 int run_sfx() {
     int status = launch_sfx();
     op_context_reset();
+    archiver_error_box_off = false;
     return status;
 }

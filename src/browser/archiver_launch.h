@@ -18,6 +18,8 @@
 // archiver error box with its exit status (-1: not found or not started).
 #pragma once
 
+#include <string>
+
 // Screen setups with a meaning of their own to the launchers.
 constexpr int kSetupCommandProcessor = 9;   // through the command processor, the screen left alone
 constexpr int kSetupPauseAfterSwitch = 10;  // run_extract: a key after a swapped run
@@ -25,6 +27,18 @@ constexpr int kSetupPauseAfterSwitch = 10;  // run_extract: a key after a swappe
 int run_add(int setup);
 int run_extract(int setup);
 int run_sfx();
+
+// Set before a run whose failure the operation reports itself (the virus
+// scan's archiver runs): the program's error box is not shown. The
+// launchers clear it after every run.
+extern bool archiver_error_box_off;
+
+// Runs a configured program (found as the configured programs are) with
+// `line` after it, the exec type and screen setup of run_program; a
+// swapped run gives the program's own exit status. A non-zero status shows
+// the program's error box (-1: not found or not started), unless
+// archiver_error_box_off is set.
+int run_configured(const char* program, const std::string& line, int type, int setup);
 
 // Conventional memory below which ARJ runs with TRUX swapped out.
 constexpr unsigned long kArjSwapBelow = 325000;

@@ -484,6 +484,9 @@ ConfigBlock cfg_shipped_image() {
     SET(external_viewer, "trux-view");
     // The user's own editor ($VISUAL, $EDITOR, else the system's).
     SET(external_editor, "sensible-editor");
+    // ClamAV, through the adapter that gives it the scanner's command line
+    // and exit statuses.
+    SET(virus_scanner, "trux-scan");
     // A drive letter for the archivers' temporary files means nothing here.
     SET(archiver_work_drive, "");
 #undef SET

@@ -8,6 +8,7 @@
 #include "archive/readers.h"
 #include "config/archivers.h"
 #include "config/configured_program.h"
+#include "convert/convert_commands.h"
 #include "exec/run_program.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
@@ -648,6 +649,9 @@ int startup_init() {
     lay_out_screen();
     make_tables();
     take_printer_and_ini();
+
+    // The commands of the layers above the browsers, into their key tables.
+    convert_commands_bind();
     return 0;
 }
 
