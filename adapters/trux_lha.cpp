@@ -240,11 +240,13 @@ bool check(const std::string& archive, const std::vector<std::string>& present,
 }
 
 int add(const Line& l) {
-    Expanded e = expand_specs(l.names, l.recurse, l.archive);
+    Expanded e = expand_specs_as_given(l.names, l.recurse, l.archive);
     for (const auto& u : e.unmatched) note(u + ": no such file");
     bool changes_only = l.command == 'f' || l.command == 'u';
     // Each file under the name it gets in the archive, grouped by the
-    // directory jlha runs in.
+    // directory jlha runs in: with directories, a file of a relative
+    // specification is stored from the current directory, one of an
+    // absolute specification from the root.
     std::map<std::string, std::vector<std::string>> groups;
     std::vector<std::string> stored;
     std::vector<std::string> sources;
@@ -253,9 +255,13 @@ int add(const Line& l) {
         before = lzh_directory(l.archive);
         if (!before.ok) return fail(l.archive + ": " + before.fault);
     }
-    for (const auto& f : e.files) {
-        std::string dir = l.paths ? "/" : dir_name(f);
-        std::string rel = l.paths ? f.substr(1) : base_name(f);
+    std::string here = absolute(".");
+    for (auto& f : e.files) {
+        bool relative = f[0] != '/';
+        std::string full = relative ? (here == "/" ? "/" + f : here + "/" + f) : f;
+        std::string dir = l.paths ? (relative ? here : "/") : dir_name(full);
+        std::string rel = l.paths ? (relative ? f : f.substr(1)) : base_name(full);
+        f = full;
         if (l.command == 'f' && !has_name(before.names, rel)) continue;
         groups[dir].push_back(rel);
         stored.push_back(rel);
