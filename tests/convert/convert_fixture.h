@@ -6,7 +6,9 @@
 // back.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -94,6 +96,28 @@ protected:
             if (!it->is_directory()) v.push_back(std::filesystem::relative(it->path(), host(rel)).string());
         std::sort(v.begin(), v.end());
         return v;
+    }
+
+    // What programs handed the terminal write while `run` runs (their
+    // standard output and error).
+    template <typename F>
+    std::string terminal_output(F run) {
+        std::fflush(stdout);
+        std::string path = host("terminal.out");
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = dup(1), err = dup(2);
+        dup2(fd, 1);
+        dup2(fd, 2);
+        close(fd);
+        run();
+        std::fflush(stdout);
+        dup2(out, 1);
+        dup2(err, 2);
+        close(out);
+        close(err);
+        std::string text = read_file("terminal.out");
+        std::filesystem::remove(path);
+        return text;
     }
 
     std::vector<std::string> screens;
