@@ -12,6 +12,8 @@
 
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,29 @@
 #include "config/startup_state.h"
 #include "convert/convert_archive.h"
 #include "convert/virus_scan.h"
+
+// What programs handed the terminal write while `run` runs (their standard
+// output and error, which are the test's), through the file `path`.
+template <typename F>
+std::string capture_terminal(const std::string& path, F run) {
+    std::fflush(stdout);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = dup(1), err = dup(2);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(fd);
+    run();
+    std::fflush(stdout);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::filesystem::remove(path);
+    return ss.str();
+}
 
 class ConvertTest : public RealRunTest {
 protected:
@@ -98,26 +123,9 @@ protected:
         return v;
     }
 
-    // What programs handed the terminal write while `run` runs (their
-    // standard output and error).
     template <typename F>
     std::string terminal_output(F run) {
-        std::fflush(stdout);
-        std::string path = host("terminal.out");
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int out = dup(1), err = dup(2);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        close(fd);
-        run();
-        std::fflush(stdout);
-        dup2(out, 1);
-        dup2(err, 2);
-        close(out);
-        close(err);
-        std::string text = read_file("terminal.out");
-        std::filesystem::remove(path);
-        return text;
+        return capture_terminal(host("terminal.out"), run);
     }
 
     std::vector<std::string> screens;
