@@ -259,3 +259,19 @@ TEST_F(ConvertRunTest, AFileThatIsNoArchiveIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// The volume-label switches reach the archivers when asked for; ARJ's
+// adapter refuses to store a label the host's drives do not have, and the
+// source stays.
+TEST_F(ConvertRunTest, RetainedVolumeLabelsAreRefusedByTheArchiverAndTheSourceStays) {
+    std::string source = make_source("ZIP");
+    convert_archive(dos(source).c_str(), "ARJ", 'Y', CONVERT_TAGGED, 'Y', 'N');
+    EXPECT_TRUE(exists(source));
+    EXPECT_FALSE(exists("arc/SRC.ARJ"));
+    EXPECT_TRUE(saw("Error in new file -- deleting new file")) << all_screens();
+    EXPECT_EQ(pending_volume_switch[0], 0);
+}
+
+}  // namespace
