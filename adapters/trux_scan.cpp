@@ -5,9 +5,10 @@
 // TARGET is the directory (or file) to scan, everything under it
 // included; the options after it are clamscan's own, as the configuration
 // gives them after "#". Without a --database (or -d) option the scan uses
-// the signature database beside the adapter, trux-eicar.ndb, which holds
-// the one signature of the EICAR test file (these machines cannot fetch
-// ClamAV's own); give --database=/var/lib/clamav for the full one.
+// the database TRUX_SCAN_DATABASE names, else the one beside the adapter,
+// trux-eicar.ndb, which holds the one signature of the EICAR test file
+// (these machines cannot fetch ClamAV's own); /var/lib/clamav holds the
+// full one once freshclam has fetched it.
 //
 // What the scan finds is clamscan's report on the terminal. Names in it are
 // those of the scanned files, which come from archives: every control
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -63,7 +65,7 @@ std::string own_directory() {
 }
 
 bool names_database(const std::string& option) {
-    return option == "-d" || option.compare(0, 2, "-d") == 0 || option.compare(0, 10, "--database") == 0;
+    return option.compare(0, 2, "-d") == 0 || option.compare(0, 10, "--database") == 0;
 }
 
 }  // namespace
@@ -79,7 +81,8 @@ int main(int argc, char** argv) {
     bool own_database = false;
     for (const auto& o : options) own_database = own_database || names_database(o);
     if (!own_database) {
-        std::string db = own_directory() + "/" + kDatabase;
+        const char* named = std::getenv("TRUX_SCAN_DATABASE");
+        std::string db = named && *named ? std::string(named) : own_directory() + "/" + kDatabase;
         if (access(db.c_str(), R_OK) != 0) return fail("the signature database " + db + " is missing");
         r.argv.push_back("--database=" + db);
     }

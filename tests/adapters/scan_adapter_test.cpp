@@ -36,6 +36,10 @@ TEST_F(ScanAdapterTest, AnotherDatabaseReplacesTheShippedOne) {
     put("empty.ndb", "Other-Signature:0:0:00112233445566778899aabbccddeeff\n");
     EXPECT_EQ(line("trux-scan", "{D}/dirty --database={D}/empty.ndb").status, 0);
     EXPECT_EQ(line("trux-scan", "{D}/dirty -d {D}/empty.ndb").status, 0);
+    setenv("TRUX_SCAN_DATABASE", p("empty.ndb").c_str(), 1);
+    EXPECT_EQ(line("trux-scan", "{D}/dirty").status, 0);
+    unsetenv("TRUX_SCAN_DATABASE");
+    EXPECT_EQ(line("trux-scan", "{D}/dirty").status, 1);
 }
 
 TEST_F(ScanAdapterTest, ControlCharactersOfNamesShowAsGlyphs) {
