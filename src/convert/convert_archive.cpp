@@ -76,6 +76,7 @@ public:
           nested_dir_(work_subdir(kNestedDir)) {}
 
     void run() {
+        KeepIdentification keep_identified;
         SavedArchiver = CurrentArchiver;
         int saved_mode = path_option;
         convert();

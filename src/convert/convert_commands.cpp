@@ -11,6 +11,7 @@
 #include "convert/convert_archive.h"
 #include "convert/unwrap_sfx.h"
 #include "convert/virus_scan.h"
+#include "convert/work_files.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/dos_window.h"
 #include "ui/format.h"
@@ -57,6 +58,7 @@ int key_convert(DirView& v, int) {
     FileRecord* e = dir_current(v);
     if (!e || !dir_is_live_file(*e)) return DA_NONE;
     std::string path = entry_path(v, *e);
+    KeepIdentification keep_identified;
     const char* found = archive_type_name(path.c_str());
     if (!found) {
         // A spanned ZIP has been reported already.

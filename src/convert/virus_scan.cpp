@@ -101,22 +101,6 @@ bool exists(const std::string& path) {
     return dos_get_attr(path.c_str(), attr) == 0;
 }
 
-// Identification's view of the archive the browser shows, which the
-// scan's own identifications change.
-struct IdentifiedState {
-    uint32_t offset = data_offset;
-    int row = sfx_row;
-    int spanned = spanned_zip;
-    char name[sizeof sfx_name];
-    IdentifiedState() { std::memcpy(name, sfx_name, sizeof name); }
-    ~IdentifiedState() {
-        data_offset = offset;
-        sfx_row = row;
-        spanned_zip = spanned;
-        std::memcpy(sfx_name, name, sizeof name);
-    }
-};
-
 class Scan {
 public:
     Scan(const char* name, int setup)
@@ -124,7 +108,7 @@ public:
           setup_(setup) {}
 
     int run(const char* path) {
-        IdentifiedState keep_identified;
+        KeepIdentification keep_identified;
         int saved_mode = path_option;
         int r = scan(path);
         path_option = saved_mode;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "archive/member_table.h"
 #include "browser/nesting.h"
 #include "config/startup_state.h"
 #include "filemgmt/tree.h"
@@ -37,6 +38,18 @@ KeepPlace::KeepPlace() {
 }
 
 KeepPlace::~KeepPlace() { change_dir(place_); }
+
+KeepIdentification::KeepIdentification() : offset_(data_offset), row_(sfx_row), spanned_(spanned_zip) {
+    static_assert(sizeof name_ == sizeof sfx_name);
+    std::memcpy(name_, sfx_name, sizeof name_);
+}
+
+KeepIdentification::~KeepIdentification() {
+    data_offset = offset_;
+    sfx_row = row_;
+    spanned_zip = spanned_;
+    std::memcpy(sfx_name, name_, sizeof name_);
+}
 
 bool DirEntry::is_dir() const { return (attr & ATTR_DIRECTORY) != 0; }
 

@@ -28,6 +28,22 @@ private:
     char place_[80];
 };
 
+// What identification keeps about the archive the browser shows (where it
+// starts, its self-extractor, the spanned-set mark), put back when the
+// object ends: conversion and scanning identify other files meanwhile.
+class KeepIdentification {
+public:
+    KeepIdentification();
+    ~KeepIdentification();
+    KeepIdentification(const KeepIdentification&) = delete;
+    KeepIdentification& operator=(const KeepIdentification&) = delete;
+
+private:
+    uint32_t offset_;
+    int row_, spanned_;
+    char name_[16];
+};
+
 // Removes `dir` with everything in it (nothing when it does not exist).
 void remove_dir(const std::string& dir);
 // `dir` made afresh, empty. False when it cannot be made.
