@@ -211,7 +211,8 @@ private:
         if (ok && dos_rename(placing.c_str(), new_path_.c_str()) != 0) ok = false;
         if (!ok) {
             if (exists(placing)) {
-                if (into_source && !exists(source_)) dos_rename(placing.c_str(), source_.c_str());
+                if (into_source && !exists(source_))
+                    (void)dos_rename(placing.c_str(), source_.c_str());  // the failure is reported below either way
                 else delete_file(placing.c_str());
             }
             delete_file(made.c_str());

@@ -19,8 +19,7 @@ void zip_strip(const char* path) {
     uint16_t time = 0, date = 0;
     bool stamped = dos_get_file_time(h, time, date) == 0;
     uint32_t length = 0;
-    dos_seek(h, 0, SEEK_FROM_END, length);
-    int64_t end = zip::find_end_record(h, length);
+    int64_t end = dos_seek(h, 0, SEEK_FROM_END, length) == 0 ? zip::find_end_record(h, length) : -1;
     zip::EndRecord rec;
     uint32_t at = 0;
     uint16_t got = 0;
@@ -30,10 +29,10 @@ void zip_strip(const char* path) {
         uint16_t done = 0;
         if (dos_seek(h, static_cast<int32_t>(end + 4), SEEK_FROM_START, at) == 0 &&
             dos_write(h, &rec, sizeof rec, done) == 0 && done == sizeof rec)
-            dos_write(h, &rec, 0, done);   // the file ends after the record
+            (void)dos_write(h, &rec, 0, done);   // the file ends after the record; a longer one still lists
     }
-    if (stamped) dos_set_file_time(h, time, date);
-    dos_close(h);
+    if (stamped) (void)dos_set_file_time(h, time, date);   // a new date is no harm to the archive
+    (void)dos_close(h);   // the writes are done, or told nothing
 }
 
 void arj_strip(const char* path) {

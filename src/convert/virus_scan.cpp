@@ -53,7 +53,8 @@ void log_write(const char* format, ...) {
         out += *p;
     }
     uint16_t done = 0;
-    dos_write(log_handle, out.data(), static_cast<uint16_t>(out.size()), done);
+    // A log that cannot be written loses lines; the scan goes on.
+    (void)dos_write(log_handle, out.data(), static_cast<uint16_t>(out.size()), done);
 }
 
 // ---- What is scanned ----------------------------------------------------------------------
@@ -351,7 +352,10 @@ void open_scan_log(const char* directory) {
     uint16_t h = 0;
     if (dos_open(scan_log_name, OPEN_WRITE, h) == 0) {
         uint32_t end = 0;
-        dos_seek(h, 0, SEEK_FROM_END, end);
+        if (dos_seek(h, 0, SEEK_FROM_END, end) != 0) {
+            (void)dos_close(h);   // a log that cannot be appended to is no log
+            return;
+        }
     } else if (dos_create(scan_log_name, 0, h) != 0) {
         return;
     }
@@ -365,7 +369,7 @@ void open_scan_log(const char* directory) {
 
 void close_scan_log() {
     if (!log_is_open) return;
-    dos_close(log_handle);
+    (void)dos_close(log_handle);   // what was written is written
     log_is_open = false;
 }
 

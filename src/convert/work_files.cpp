@@ -111,7 +111,7 @@ bool copy_file_from(const char* from, uint32_t offset, const char* to) {
     uint32_t landed = 0;
     if (dos_seek(in, static_cast<int32_t>(offset), SEEK_FROM_START, landed) != 0 || landed != offset ||
         dos_create(to, 0, out) != 0) {
-        dos_close(in);
+        (void)dos_close(in);   // only read from
         return false;
     }
     static uint8_t buffer[32768];
@@ -128,9 +128,9 @@ bool copy_file_from(const char* from, uint32_t offset, const char* to) {
             break;
         }
     }
-    dos_close(in);
+    (void)dos_close(in);   // only read from
     if (dos_close(out) != 0) ok = false;
-    if (!ok) dos_delete(to);
+    if (!ok) (void)dos_delete(to);   // a copy that could not stay: the caller reports the failure
     return ok;
 }
 
@@ -150,8 +150,9 @@ bool move_file(const char* from, const char* to) {
 }
 
 bool delete_file(const char* path) {
-    dos_set_attr(path, ATTR_ARCHIVE);
-    dos_delete(path);
+    // Whether the file went is looked up afterwards.
+    (void)dos_set_attr(path, ATTR_ARCHIVE);
+    (void)dos_delete(path);
     uint8_t attr = 0;
     return dos_get_attr(path, attr) != 0;
 }
