@@ -219,7 +219,8 @@ int key_strip_comments(DirView& v, int) {
 
 void conversion_size_report(long difference) {
     dos_window_open(2, 0, dos_window_bottom, 79, 1);
-    if (difference >= 0) dos_format("New file(s) are %ld bytes larger", difference);
+    // No change at all is told as "0 bytes smaller".
+    if (difference > 0) dos_format("New file(s) are %ld bytes larger", difference);
     else dos_format("New file(s) are %ld bytes smaller", -difference);
     dos_window_close(2, 0, dos_window_bottom, 79, 1);
 }

@@ -9,7 +9,9 @@
 #include "browser/archiver_launch.h"
 #include "browser/browser_state.h"
 #include "browser/command_builder.h"
+#include "browser/nesting.h"
 #include "browser/operation_context.h"
+#include "browser/work_stage.h"
 #include "config/archivers.h"
 #include "config/compression.h"
 #include "config/config_block.h"
@@ -127,7 +129,7 @@ private:
         }
         uint16_t date = 0, time = 0;
         uint32_t old_length = 0;
-        file_date_time(source_.c_str(), date, time, old_length);
+        nest_file_stamp(source_.c_str(), date, time, old_length);
         sfx_row = 0;
         int mode = path_option;
         if (nested_ && !convert_nested()) return;
@@ -143,11 +145,11 @@ private:
             return;
         }
         if (!place(made, into_source)) return;
-        if (cfg().keep_archive_date == 'Y') set_file_date_time(new_path_.c_str(), date, time);
+        if (cfg().keep_archive_date == 'Y') set_file_stamp(new_path_.c_str(), date, time);
 
         uint16_t d = 0, t = 0;
         uint32_t new_length = 0;
-        file_date_time(new_path_.c_str(), d, t, new_length);
+        nest_file_stamp(new_path_.c_str(), d, t, new_length);
         if (new_length > 0 && old_length > 0)
             size_change_total += static_cast<int32_t>(new_length) - static_cast<int32_t>(old_length);
         if (caller_ == CONVERT_ARCHIVE_BROWSER || caller_ == CONVERT_HIGHLIGHTED) show_size_change();
@@ -260,7 +262,7 @@ private:
                 msg_error("Error in new file -- deleting new file", new_path.c_str());
                 return false;
             }
-            if (cfg().keep_archive_date == 'Y') set_file_date_time(new_path.c_str(), e.date, e.time);
+            if (cfg().keep_archive_date == 'Y') set_file_stamp(new_path.c_str(), e.date, e.time);
         }
         remove_dir(nested_dir_);
         return true;

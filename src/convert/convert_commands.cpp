@@ -5,6 +5,7 @@
 
 #include "archive/identify.h"
 #include "archive/member_table.h"
+#include "browser/archive_ops.h"
 #include "browser/key_table.h"
 #include "config/config_block.h"
 #include "config/startup_state.h"
@@ -13,8 +14,6 @@
 #include "convert/virus_scan.h"
 #include "convert/work_files.h"
 #include "dirbrowse/dir_view.h"
-#include "exec/dos_window.h"
-#include "ui/format.h"
 #include "ui/kbd.h"
 #include "ui/menu.h"
 #include "ui/msgbox.h"
@@ -98,7 +97,7 @@ int key_convert_tagged(DirView& v, int) {
         e.state = FILE_UNTAGGED;
         convert_archive(entry_path(v, e).c_str(), target, delete_answer, CONVERT_TAGGED, 'N', nested);
     }
-    conversion_size_report_window();
+    conversion_size_report(size_change_total);
     return DA_REREAD;
 }
 
@@ -129,14 +128,6 @@ int key_scan_dir(DirView& v, int) {
 int menu_convert(MenuItem*) { return convert_dialog(); }
 
 }  // namespace
-
-void conversion_size_report_window() {
-    char text[48];
-    size_report_text(text, sizeof text);
-    dos_window_open(2, 0, dos_window_bottom, 79, 1);
-    dos_format("%s\n", text);
-    dos_window_close(2, 0, dos_window_bottom, 79, 1);
-}
 
 void convert_commands_bind() {
     key_table_set_handler(KEY_CTRL_V, unwrap_sfx);

@@ -8,7 +8,3 @@
 // files), Ctrl-Z and Alt-Z (scan the tagged files), Alt-S (scan a
 // directory).
 void convert_commands_bind();
-
-// The directory browser's size report after converting its tagged files:
-// the text in the DOS window, with its key bar.
-void conversion_size_report_window();

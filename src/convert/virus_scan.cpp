@@ -7,6 +7,7 @@
 
 #include "archive/identify.h"
 #include "archive/member_table.h"
+#include "browser/archive_ops.h"
 #include "browser/archiver_launch.h"
 #include "browser/browser_state.h"
 #include "browser/command_builder.h"
@@ -18,7 +19,6 @@
 #include "config/archivers.h"
 #include "config/config_block.h"
 #include "config/startup_state.h"
-#include "convert/strip_comments.h"
 #include "convert/work_files.h"
 #include "exec/run_program.h"
 #include "pc/bios/keyboard.h"
@@ -414,7 +414,8 @@ int scan_file(const char* path, int mode) {
     }
     if (mode == kScanAndStripComments && (text_find_nocase(path, ".ZIP") || text_find_nocase(path, ".ARJ"))) {
         log_write("Stripping Comments from %s\n", path);
-        strip_archive_comments(path);
+        if (text_find_nocase(path, ".ZIP")) (void)zip_remove_comment(path);   // a comment that stays harms nothing
+        else (void)arj_remove_comments(path);   // the archiver's error box has told of a failure
     }
     return 0;
 }

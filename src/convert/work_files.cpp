@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "archive/member_table.h"
-#include "browser/nesting.h"
+#include "browser/work_stage.h"
 #include "config/startup_state.h"
 #include "filemgmt/tree.h"
 #include "pc/dos/dos_files.h"
@@ -138,10 +138,7 @@ bool move_file(const char* from, const char* to) {
     if (dos_rename(from, to) == 0) return true;
     uint8_t attr = 0;
     if (dos_get_attr(to, attr) == 0) return false;   // never over another file
-    uint16_t date = 0, time = 0;
-    uint32_t length = 0;
-    if (!file_date_time(from, date, time, length) || !copy_file_from(from, 0, to)) return false;
-    set_file_date_time(to, date, time);
+    if (!copy_dos_file(from, to)) return false;
     if (!delete_file(from)) {
         delete_file(to);
         return false;
@@ -155,17 +152,6 @@ bool delete_file(const char* path) {
     (void)dos_delete(path);
     uint8_t attr = 0;
     return dos_get_attr(path, attr) != 0;
-}
-
-bool file_date_time(const char* path, uint16_t& date, uint16_t& time, uint32_t& length) {
-    return nest_file_stamp(path, date, time, length);
-}
-
-bool set_file_date_time(const char* path, uint16_t date, uint16_t time) {
-    uint16_t h = 0;
-    if (dos_open(path, OPEN_WRITE, h) != 0) return false;
-    bool ok = dos_set_file_time(h, time, date) == 0;
-    return dos_close(h) == 0 && ok;
 }
 
 std::string with_extension(const std::string& path, const char* ext) {

@@ -73,10 +73,6 @@ bool move_file(const char* from, const char* to);
 // Deletes a file whatever its attributes. True when it is gone.
 bool delete_file(const char* path);
 
-// The DOS date and time of a file; false when it cannot be had or set.
-bool file_date_time(const char* path, uint16_t& date, uint16_t& time, uint32_t& length);
-bool set_file_date_time(const char* path, uint16_t date, uint16_t time);
-
 // The path with the text after the last "." of its last part replaced by
 // `ext` (no "." there: "." and `ext` appended).
 std::string with_extension(const std::string& path, const char* ext);

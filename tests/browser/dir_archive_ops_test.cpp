@@ -165,15 +165,21 @@ TEST_F(DirOpsTest, StripCommentsOfTheTagged) {
 // The size report after conversions, in the DOS window with its key bar.
 TEST_F(DirOpsTest, SizeReport) {
     constexpr int KEY_CTRL_V = 0x16;
-    DirHandler saved = dir_find_key(KEY_CTRL_V)->handler;
     static long difference = 0;
-    dir_key_set_handler(KEY_CTRL_V, [](DirView&, int) {
-        conversion_size_report(difference);
-        return static_cast<int>(DA_NONE);
-    });
+    // The key's own handler is bound at start-up: this one replaces it once
+    // the browser runs.
+    DirHandler saved = nullptr;
     std::string larger, smaller;
     KeyScript k;
-    at_first(k).then([] { difference = 1234; }).key(KEY_CTRL_V).then([&] { larger = screen(); }).key(KEY_ENTER)
+    at_first(k)
+        .then([&] {
+            saved = dir_find_key(KEY_CTRL_V)->handler;
+            dir_key_set_handler(KEY_CTRL_V, [](DirView&, int) {
+                conversion_size_report(difference);
+                return static_cast<int>(DA_NONE);
+            });
+        })
+        .then([] { difference = 1234; }).key(KEY_CTRL_V).then([&] { larger = screen(); }).key(KEY_ENTER)
         .then([] { difference = -56; }).key(KEY_CTRL_V).then([&] { smaller = screen(); }).key(KEY_ENTER);
     browse(k);
     dir_key_set_handler(KEY_CTRL_V, saved);
