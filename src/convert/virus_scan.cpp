@@ -18,6 +18,7 @@
 #include "browser/operation_context.h"
 #include "config/archivers.h"
 #include "config/config_block.h"
+#include "config/configured_program.h"
 #include "config/startup_state.h"
 #include "convert/work_files.h"
 #include "exec/run_program.h"
