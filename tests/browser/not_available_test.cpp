@@ -22,9 +22,6 @@ struct Later {
 };
 const Later kLater[] = {
     {"printing", {"Setup & Print current file", "Print dir of compressed file", "Setup & Print highlighted file"}},
-    {"virus scanning", {"Check for Viruses", "Virus check tagged files", "ALT-Z plus strip comments", "Scan DIR for Viruses"}},
-    {"conversion", {"Convert SFX back to normal", "Convert to another format", "Convert the highlighted file",
-                    "Convert all Tagged files"}},
     {"creating archives", {"Create a new COMPRESSED file"}},
     {"uuencoding", {"UUENCODE hilighted file", "UUDECODE hilighted file"}},
     {"formatting", {"fOrmat floppy disk"}},
