@@ -172,6 +172,15 @@ int from_list(AddKind k) {
 
 }  // namespace
 
+int add_tagged_into(const char* spec, bool move) {
+    AddKind k = move ? AddKind::move : AddKind::add;
+    TaggedFiles files;
+    if (!tag_files(spec, files)) return 1;
+    if (CurrentArchiver.list_file_add) add_through_list(command_of(k), files);
+    else add_one_by_one(k, files);
+    return 0;
+}
+
 int add_files_command() { return from_dialog(AddKind::add); }
 int freshen_files_command() { return from_dialog(AddKind::freshen); }
 int move_files_command() { return from_dialog(AddKind::move); }

@@ -32,6 +32,11 @@ int add_listed_command();
 int freshen_listed_command();
 int move_listed_command();
 int update_listed_command();
+// The files tagged in the tagging list on `spec` added (or moved) into
+// the archive at archive_path with CurrentArchiver, as Alt-A and Alt-M add
+// them. 0 when they were handed to the archiver, 1 when the list was left
+// or nothing was tagged.
+int add_tagged_into(const char* spec, bool move);
 // $: a volume label from a drive (ZIP and ARJ only).
 int volume_label_command();
 // The switch option 2 takes once for the next add from a directory list

@@ -113,6 +113,16 @@ int ask_new_directory() {
     return STEP_START_OVER;
 }
 
+// F7 from the directory browser, or F2 in the "no matching files" box: the
+// key table's create command, installed from above; the list is read again
+// afterwards, showing what was made.
+int create_new_archive() {
+    KeyTableRow* row = key_table_find(KEY_F7);
+    if (row && row->handler) row->handler();
+    else not_available_yet("Create a new COMPRESSED file");
+    return STEP_START_OVER;
+}
+
 int no_matching_files() {
     current_help_topic = "nomatch";
     int key = msg_info("No matching files were found in Dir.", browser_spec,
@@ -120,7 +130,7 @@ int no_matching_files() {
     current_help_topic = "main";
     switch (key) {
     case KEY_ESC: end_program();
-    case KEY_F2: not_available_yet("Create a new COMPRESSED file"); return STEP_START_OVER;
+    case KEY_F2: return create_new_archive();
     case KEY_F3: return ask_new_directory();
     default: return STEP_START_OVER;
     }
@@ -137,7 +147,7 @@ int run_directory_browser() {
     current_help_topic = "main";
     switch (outcome) {
     case DIR_CHOSEN: return open_single_file(dir_chosen_file);
-    case DIR_CREATE: not_available_yet("Create a new COMPRESSED file"); return STEP_START_OVER;
+    case DIR_CREATE: return create_new_archive();
     case DIR_EMPTY: return no_matching_files();
     case DIR_MISSING:
         msg_error("Dir does not exist", browser_spec);

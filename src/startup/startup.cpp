@@ -9,6 +9,7 @@
 #include "config/archivers.h"
 #include "config/configured_program.h"
 #include "convert/convert_commands.h"
+#include "convert/create_archive.h"
 #include "exec/run_program.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
@@ -652,6 +653,7 @@ int startup_init() {
 
     // The commands of the layers above the browsers, into their key tables.
     convert_commands_bind();
+    create_archive_bind();
     return 0;
 }
 
