@@ -147,6 +147,10 @@ int dir_show_file(const char* path, int key);
 // internal viewer when it names none. 0.
 int dir_external_view(const char* path);
 
+// The external editor on the file at `path` (nothing when none is
+// configured); failures to start it are reported.
+void dir_edit_file(const char* path);
+
 // ---- Commands bound from above ---------------------------------------------------------
 
 // The commands whose operations live in the layers above the directory

@@ -118,17 +118,23 @@ int dir_key_external_view(DirView& v, int) {
 }
 
 int dir_key_edit(DirView& v, int) {
-    const ConfigBlock& c = cfg();
     FileRecord* e = dir_current(v);
-    if (!c.external_editor[0] || !e || !dir_is_live_file(*e)) return DA_NONE;
+    if (!cfg().external_editor[0] || !e || !dir_is_live_file(*e)) return DA_NONE;
     char path[kDirSpecSize];
     dir_entry_path(v, *e, path);
+    dir_edit_file(path);
+    return DA_NONE;
+}
+
+void dir_edit_file(const char* path) {
+    const ConfigBlock& c = cfg();
+    if (!c.external_editor[0]) return;
     std::string program, parameters;
     split_program_setting(c.external_editor, program, parameters);
     std::string found;
     if (!find_configured_program(program.c_str(), found)) {
         msg_error_code(-1, program.c_str());
-        return DA_NONE;
+        return;
     }
     std::string line = found + " " + pc::quote_command_word(path);
     if (!parameters.empty()) line += " " + parameters;
@@ -139,7 +145,6 @@ int dir_key_edit(DirView& v, int) {
     cur_hide();
     if (result == -1) msg_error_code(-1, found.c_str());
     dir_refresh_free = true;
-    return DA_NONE;
 }
 
 int dir_key_disk_info(DirView&, int) {

@@ -140,8 +140,14 @@ std::string diz_text(const std::string& raw, int max_length, bool clean) {
         if (c == ' ' && !out.empty() && out.back() == ' ') continue;
         out += c;
     }
+    // Blanks at either end (a line end at the last line, a box character
+    // taken away at the first, a cut after a word) are no part of the
+    // description.
+    size_t first = out.find_first_not_of(' ');
+    out.erase(0, first == std::string::npos ? out.size() : first);
     if (max_length < 0) max_length = 0;
     if (out.size() > static_cast<size_t>(max_length)) out.resize(static_cast<size_t>(max_length));
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }
 

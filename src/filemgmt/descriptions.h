@@ -48,7 +48,8 @@ int desc_length_setting();
 
 // A FILE_ID.DIZ's text as one description line: line ends become blanks,
 // no two blanks stay side by side, with `clean` the characters below 26
-// and from 7Eh up go, and it is cut at `max_length` characters. `raw` is
+// and from 7Eh up go, it is cut at `max_length` characters, and no blank
+// starts or ends it. `raw` is
 // taken as the file's text up to its end or a ^Z, 600 characters at most.
 std::string diz_text(const std::string& raw, int max_length, bool clean);
 // Reads the file `in` (a DOS path), makes its one line with the

@@ -10,6 +10,7 @@
 #include "config/configured_program.h"
 #include "convert/convert_commands.h"
 #include "convert/create_archive.h"
+#include "convert/file_id_diz.h"
 #include "exec/run_program.h"
 #include "exec/screen_store.h"
 #include "exec/swap.h"
@@ -654,6 +655,7 @@ int startup_init() {
     // The commands of the layers above the browsers, into their key tables.
     convert_commands_bind();
     create_archive_bind();
+    file_id_diz_bind();
     return 0;
 }
 

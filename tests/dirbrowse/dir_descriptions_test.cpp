@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "dir_fixture.h"
+#include "filemgmt/copy_move.h"
 #include "filemgmt/descriptions.h"
 #include "pc/clib/runtime.h"
 
@@ -141,6 +142,38 @@ TEST_F(DirDescriptions, AltUAsksTheCommandProcessorForTheDescription) {
     EXPECT_TRUE(descriptions_shown);   // switched on: there are descriptions now
     EXPECT_EQ(c_line, "C        TXT made by describe");
     EXPECT_EQ(c_box, std::vector<std::string>{"made by describe"});
+}
+
+// Shift-F2 and Shift-F3 hand the tagged files to 4DOS through the batch
+// file: the descriptions go with them, and the list shows them in the
+// destination.
+TEST_F(DirDescriptions, TaggedCopiesAndMovesCarryTheDescriptions) {
+    put_file("COMMAND.COM", "the command processor\r\n");
+    rt_putenv("COMSPEC=T:\\COMMAND.COM");
+    dir_program_exec_type = 2;
+    copy_move_file(nullptr, 'Z', nullptr, 0);
+    mkdir("CP");
+    mkdir("MV");
+    descriptions_shown = true;
+    std::string copied_line;
+    KeyScript keys;
+    // A.ZIP and B.TXT copied, then B.TXT moved.
+    keys.text("a").key(' ').key(' ').key(0x155).text("T:\\CP").key(KEY_ENTER);
+    keys.text("b").key(' ').key(0x156).text("T:\\MV").key(KEY_ENTER);
+    keys.key(KEY_F7);
+    EXPECT_EQ(run("T:\\D\\*.*"), DIR_CREATE);
+    EXPECT_EQ(slurp("CP/descript.ion"),
+              "a.zip The first archive\r\n"
+              "b.txt A description long enough to need several lines of the box, with words that move\r\n");
+    EXPECT_EQ(slurp("MV/descript.ion"),
+              "b.txt A description long enough to need several lines of the box, with words that move\r\n");
+    EXPECT_EQ(slurp("D/descript.ion"), "a.zip The first archive\r\n");
+    EXPECT_TRUE(host_exists("CP/A.ZIP"));
+    EXPECT_FALSE(host_exists("D/B.TXT"));
+    KeyScript shown;
+    shown.then([&] { copied_line = line("A.ZIP"); }).key(KEY_F7);
+    EXPECT_EQ(run("T:\\CP\\*.*"), DIR_CREATE);
+    EXPECT_EQ(copied_line, "A        ZIP The first archive");
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ TEST_F(Descriptions, DizTextIsOneCleanLine) {
         bool clean;
         std::string want;
     } cases[] = {
-        {"Line one\r\nLine two\r\n\r\nthree\r\n", 100, false, "Line one Line two three "},
+        {"Line one\r\nLine two\r\n\r\nthree\r\n", 100, false, "Line one Line two three"},
         {"a    b\tc", 100, false, "a b\tc"},
-        {"\xC9\xCD\xBB Box \xC8\xBC\r\n~tilde}", 100, true, " Box tilde}"},
+        {"\xC9\xCD\xBB Box \xC8\xBC\r\n~tilde}", 100, true, "Box tilde}"},
         {"\xC9\xCD\xBB Box", 100, false, "\xC9\xCD\xBB Box"},
         {"0123456789abcdef", 10, false, "0123456789"},
         {"before\x1A" "after", 100, false, "before"},
@@ -121,10 +121,10 @@ TEST_F(Descriptions, DizTextIsOneCleanLine) {
 }
 
 TEST_F(Descriptions, DizToTextWritesTheLineWithTheSettings) {
-    put_file("W/FILE_ID.DIZ", "\xDA\xC4\xBF  My tool\r\n  does   things\r\n");
+    put_file("W/FILE_ID.DIZ", "\xDA\xC4\xBF  My tool\r\n  does   things extra\r\n");
     cfg().clean_description = 'Y';
     ASSERT_EQ(diz_to_text("T:\\W\\FILE_ID.DIZ", "T:\\W\\XYZ.DIZ", 20), 0);
-    EXPECT_EQ(slurp("W/XYZ.DIZ"), " My tool does things\r\n");
+    EXPECT_EQ(slurp("W/XYZ.DIZ"), "My tool does things\r\n");
     cfg().clean_description = 'N';
     EXPECT_EQ(diz_to_text("T:\\W\\NONE.DIZ", "T:\\W\\OUT.DIZ", 20), 1);
     EXPECT_EQ(diz_to_text("T:\\W\\FILE_ID.DIZ", "T:\\NODIR\\OUT.DIZ", 20), 1);
