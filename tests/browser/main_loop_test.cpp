@@ -516,7 +516,7 @@ TEST_F(BrowserTest, NoMatchingFilesBoxAndItsKeys) {
     } cases[] = {
         {"Esc ends the program", {KEY_ESC}, true, {}},
         {"another key starts over", {'x'}, false, {"No matching files were found in Dir."}},
-        {"F2 creates an archive", {KEY_F2}, false, {"This operation is not available", "No matching files"}},
+        {"F2 creates an archive; Esc there starts over", {KEY_F2, KEY_ESC}, false, {"No matching files"}},
         {"F3 asks for a directory", {KEY_F3}, false, {"ENTER DRIVE:\\PATH\\SPEC TO SWITCH TO:"}},
         {"Esc in that dialog ends", {KEY_F3, KEY_ESC}, true, {}},
     };

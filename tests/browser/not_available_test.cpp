@@ -22,12 +22,10 @@ struct Later {
 };
 const Later kLater[] = {
     {"printing", {"Setup & Print current file", "Print dir of compressed file", "Setup & Print highlighted file"}},
-    {"creating archives", {"Create a new COMPRESSED file"}},
     {"uuencoding", {"UUENCODE hilighted file", "UUDECODE hilighted file"}},
     {"formatting", {"fOrmat floppy disk"}},
     {"text search and running a program on tagged files", {"Search for STRING in file(s)",
                                                            "Run PGM against tagged files(s)"}},
-    {"descriptions", {"View FILE_ID.DIZ"}},
 };
 
 bool later(const std::string& what) {
