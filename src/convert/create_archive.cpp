@@ -16,12 +16,12 @@
 #include "config/archivers.h"
 #include "config/config_block.h"
 #include "config/startup_state.h"
+#include "dirbrowse/dir_pick.h"
 #include "pc/dos/dos_memory.h"
 #include "ui/edit_field.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
 #include "ui/msgbox.h"
-#include "ui/not_available.h"
 #include "ui/paths.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
@@ -136,7 +136,11 @@ Step ask_dir(Creation& c) {
         int key = edit_field(4, 5, c.dir, 79, c.attr, 71);
         if (key == KEY_ESC) return STEP_CANCEL;
         if (key == KEY_F9) {
-            not_available_yet("Drive and directory list (F9)");
+            // The chosen directory replaces the text, to be taken as typed.
+            char picked[80];
+            PickOutcome p = dir_pick_for_field(c.dir, 4, 5, 71, c.attr, picked, sizeof picked);
+            if (p == PICK_UNREADABLE) return STEP_CANCEL;
+            if (p == PICK_CHOSEN) copy_text(c.dir, sizeof c.dir, picked);
             continue;
         }
         text_upper(c.dir);
