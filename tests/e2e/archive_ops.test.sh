@@ -8,7 +8,8 @@
 # one, Ctrl-T sets the archive's date to its member's, T on a damaged archive
 # shows the archiver's error code, Ctrl-S takes a ZIP comment out (the file
 # shorter by its length, its date kept), Ctrl-Y copies tagged members into
-# an ARJ archive; and the terminal closed while a rename's archiver runs
+# an ARJ archive, Alt-C in the directory browser gives the tagged archives
+# the comment in a file; and the terminal closed while a rename's archiver runs
 # leaves the archive as it was and no work directory.
 set -u
 . "$(dirname "$0")/tmux.sh"
@@ -134,6 +135,28 @@ settle
 # The member's time is c.txt's, to the two seconds a DOS time holds.
 diff=$(($(stat -c %Y "$dir/notes.zip") - $(stat -c %Y "$tmp/in/c.txt")))
 [ "${diff#-}" -le 2 ] || bad "the archive's date is $(stat -c %y "$dir/notes.zip"), c.txt's $(stat -c %y "$tmp/in/c.txt")"
+keys M-q
+
+# ---- The directory browser: a comment file for the tagged archives ----------------------------------
+where=dir-comment
+mkdir -p "$tmp/many"
+(cd "$tmp/in" && zip -q "$tmp/many/a.zip" a.txt && zip -q "$tmp/many/b.zip" c.txt)
+echo "Comment from a file" >"$tmp/note.txt"
+TZ=UTC touch -d '2020-05-06 07:08:10' "$tmp/many/a.zip" "$tmp/many/b.zip"
+stamp=$(stat -c %Y "$tmp/many/a.zip")
+next_server
+T new-session -d -s o -x 80 -y 25 -c "$tmp/many" \
+    "env TERM=xterm-256color PATH=$build:$build/adapters:/usr/bin:/bin $prog /C$build/trux.cfg /E$tmp/out; sleep 60"
+wait_for "B        ZIP" || { bad "no directory list"; dump; }
+# "..", the work directory, A.ZIP, B.ZIP.
+keys Down Down Space Down Space M-c
+wait_for "Enter Filespec that contains comment information" || { bad "no comment-file prompt"; dump; }
+keys "$(dos "$tmp/note.txt")" Enter
+settle
+for f in a b; do
+    [ "$(unzip -zq "$tmp/many/$f.zip")" = "Comment from a file" ] || bad "$f.zip's comment is [$(unzip -zq "$tmp/many/$f.zip")]"
+    [ "$(stat -c %Y "$tmp/many/$f.zip")" = "$stamp" ] || bad "$f.zip's date changed"
+done
 keys M-q
 
 # ---- T on a damaged archive ----------------------------------------------------------------------
