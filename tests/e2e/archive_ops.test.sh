@@ -2,7 +2,9 @@
 # The archive operations in tmux with the shipped configuration and
 # Debian's archivers behind the adapters, on archives zip and arj make:
 # E extracts the highlighted member into the extraction directory (the
-# same bytes), A adds the files the dialog names (shown after the archive
+# same bytes), replacing a file that is there after a question or, after
+# O, without one, Ctrl-E the
+# tagged members, Alt-X all; A adds the files the dialog names (shown after the archive
 # is read again), D deletes after "(Y or N)->", s and Alt-C take the
 # comments typed into zip, Ctrl-D deletes the tagged members, Alt-R renames
 # one, Ctrl-T sets the archive's date to its member's, T on a damaged archive
@@ -57,6 +59,25 @@ start docs.zip
 keys Down E
 settle
 cmp -s "$tmp/out/b.txt" "$tmp/in/b.txt" || bad "E did not extract b.txt as it is in the archive"
+# The archiver asks before it replaces a file that is there (n and Enter keep it);
+# after O, extracting replaces it without a question.
+echo "changed on disk" >"$tmp/out/b.txt"
+keys E
+wait_for "b.txt exists. Overwrite?" || { bad "no question before replacing b.txt"; dump; }
+keys n Enter
+settle
+[ "$(cat "$tmp/out/b.txt")" = "changed on disk" ] || bad "E replaced b.txt after n"
+keys O E
+cmp -s "$tmp/out/b.txt" "$tmp/in/b.txt" || bad "E with overwriting on did not replace b.txt"
+where=extract-tagged
+rm -f "$tmp/out/"*
+keys C-Home Space Down Down Space C-e
+[ "$(ls "$tmp/out" | tr '\n' ' ')" = "a.txt c.txt " ] || bad "Ctrl-E extracted [$(ls "$tmp/out")]"
+where=extract-all
+rm -f "$tmp/out/"*
+keys M-x
+[ "$(ls "$tmp/out" | tr '\n' ' ')" = "a.txt b.txt c.txt " ] || bad "Alt-X extracted [$(ls "$tmp/out")]"
+keys C-Home Space Down Down Space
 where=add
 keys A
 wait_for "FILESPECS>" || { bad "no ADD dialog"; dump; }
