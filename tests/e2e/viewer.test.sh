@@ -3,11 +3,13 @@
 # directory list shows it in the internal viewer: CR-only lines one per row,
 # escape sequences as glyphs, a long line moved sideways, tabs, a search and
 # its repeat up to "Not Found", an empty file, the hex dump of a 20-byte
-# file; Esc goes back to the list each time.
+# file; Esc goes back to the list each time. Enter on a text member of a
+# ZIP extracts it and shows it in the same viewer, and its copy is gone
+# afterwards.
 set -u
 . "$(dirname "$0")/tmux.sh"
 need_built trux trux.cfg
-need_tools tmux
+need_tools tmux zip unzip
 prog=$build/trux
 use_server trux-view-$$
 session=view
@@ -29,9 +31,12 @@ printf 'ABCDEFGHIJKLMNOPQRST' >"$dir/HEX20.BIN"
 { for i in $(seq 0 29); do printf '%s' "${i}123456789" | cut -c1-10 | tr -d '\n'; done; echo; } >"$dir/LONG.TXT"
 printf 'a\tb\n\tc\nabcd\te\n' >"$dir/TABS.TXT"
 cp "$build/trux.cfg" "$build/TRUX.hlp" "$tmp/"
+mkdir -p "$tmp/in"
+printf 'member line one\r\nmember line two\r\n' >"$tmp/in/NOTE.TXT"
+(cd "$tmp/in" && zip -q "$dir/DOCS.ZIP" NOTE.TXT) || { echo "FAIL: could not make DOCS.ZIP"; exit 1; }
 
 mkdir -p "$tmp/z"
-start_shell 80 25 PATH=$tmp:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z || exit 1
+start_shell 80 25 PATH=$tmp:$build/adapters:/usr/bin:/bin TERM=xterm-256color TRUXWORK=$tmp/z || exit 1
 run_command "cd $dir; $prog"
 wait_for_browser
 keys F6
@@ -116,6 +121,19 @@ row 3 | grep -qE '^│ +│' || bad "a third hex row: $(row 3)"
 keys h
 row 1 | grep -qF "│ABCDEFGHIJKLMNOPQRST" || { bad "H did not go back to text"; dump; }
 close_viewer
+
+# ---- Enter on a text member of an archive --------------------------------------------------------
+keys d Enter
+wait_for "[ZIP      ]" || { bad "Enter did not open DOCS.ZIP"; dump; }
+keys Enter
+wait_for "NOTE.TXT]" || { bad "Enter on the member did not view it"; dump; }
+shows 1 "member line one" && shows 2 "member line two" || { bad "the member is not shown a line per row"; dump; }
+status | grep -qE '^Line: +1 +Col: +1 +34 bytes' || bad "member status line: $(status)"
+keys Escape
+wait_for "[ZIP      ]" || { bad "Esc did not go back to the member list"; dump; }
+[ -z "$(find "$tmp/z" -name 'NOTE.TXT' 2>/dev/null)" ] || bad "the member's copy stayed in the work directory"
+keys Escape
+wait_for "CURRENT TRUX ENVIRONMENT" || { bad "Esc did not go back to the directory list"; dump; }
 
 keys M-q
 wait_for "MARK-AFTER" || bad "Alt-Q did not end the program"
