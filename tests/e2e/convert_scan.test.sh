@@ -4,7 +4,7 @@
 # control characters and an escape sequence shows them as glyphs, and its
 # scan (ClamAV through trux-scan, the shipped EICAR signature) reports the
 # test file and writes nothing outside the work directory, which is empty
-# afterwards; in the directory browser an LZH archive becomes a ZIP (Alt-V)
+# afterwards; Enter on each member writes nothing outside either; in the directory browser an LZH archive becomes a ZIP (Alt-V)
 # that unzip tests clean, and the LZH goes.
 set -u
 . "$(dirname "$0")/tmux.sh"
@@ -37,6 +37,29 @@ wait_for "[ZIP      ]" || { bad "the archive did not open"; dump; }
 where="names"
 screen_text | grep -qF "esc←[2J" || { bad "the escape character is not shown as its glyph"; dump; }
 screen_text | grep -qF "bel•" || { bad "the bell is not shown as its glyph"; dump; }
+
+# ---- Viewing each member: nothing lands outside the work directory ---------------------------
+# Enter on each member extracts its copy into the work directory for the
+# viewer (or reports that the archiver could not give it under its name);
+# either way the list comes back, nothing is written outside, and no copy
+# stays behind.
+where="view"
+for i in 0 1 2; do
+    keys Home
+    for _ in $(seq 1 $i); do keys Down; done
+    keys Enter
+    settle
+    if screen_text | grep -qF "(F1=help)"; then
+        keys Escape
+    elif screen_text | grep -qF "ERROR MESSAGE"; then
+        keys Enter
+    fi
+    wait_for "[ZIP      ]" || { bad "member $i: no way back to the member list"; dump; }
+done
+for f in "$tmp/OUT.COM" "$dir/OUT.COM" "$dir/Z#/OUT.COM"; do
+    [ -e "$f" ] && bad "$f was written outside the work directory by viewing"
+done
+[ -z "$(ls -A "$dir/Z#" 2>/dev/null)" ] || { bad "viewing left files in the work directory"; find "$dir/Z#" | sed 's/^/    /'; }
 
 # ---- Alt-Z: the scan finds the test file ------------------------------------------------------
 where="scan"
