@@ -275,3 +275,49 @@ TEST_F(ConvertRunTest, RetainedVolumeLabelsAreRefusedByTheArchiverAndTheSourceSt
 }
 
 }  // namespace
+
+#include "adapters/handmade.h"
+
+namespace {
+
+// RAR and ZOO archives (which no tool here writes: made byte by byte) are
+// unpacked by unar through their adapters and convert like the others; a
+// member whose data no longer matches its CRC makes unar fail, and the
+// source stays as it was. lsar, which the adapters test with, would find
+// the same damage.
+TEST_F(ConvertRunTest, ReadOnlyKindsConvertThroughUnarAndADamagedOneStays) {
+    const NamedData files = {{"A.TXT", "alpha\n"}, {"B.TXT", "bravo bravo bravo\n"}};
+    struct Case {
+        const char* ext;
+        std::string bytes;
+    };
+    const Case cases[] = {{"RAR", rar_stored(files)}, {"ZOO", zoo_stored(files)}};
+    std::filesystem::create_directories(host("arc"));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.ext);
+        std::string source = std::string("arc/SRC.") + k.ext;
+        put_file(source, k.bytes);
+        convert(source, "ZIP", 'Y');
+        ASSERT_TRUE(exists("arc/SRC.ZIP")) << all_screens();
+        EXPECT_FALSE(exists(source));
+        EXPECT_EQ(members_in("arc/SRC.ZIP"), (Names{"A.TXT", "B.TXT"}));
+        must("arc", "rm -rf y && unzip -q -d y SRC.ZIP");
+        EXPECT_EQ(read_file("arc/y/B.TXT"), "bravo bravo bravo\n");
+        std::filesystem::remove(host("arc/SRC.ZIP"));
+
+        std::string damaged = k.bytes;
+        size_t at = damaged.find("bravo bravo");
+        ASSERT_NE(at, std::string::npos);
+        damaged[at] = 'X';
+        put_file(source, damaged);
+        screens.clear();
+        convert(source, "ZIP", 'Y');
+        EXPECT_EQ(read_file(source), damaged);
+        EXPECT_FALSE(exists("arc/SRC.ZIP"));
+        EXPECT_TRUE(saw("Error unpacking file, deleting file")) << all_screens();
+        EXPECT_TRUE(work_left().empty());
+        std::filesystem::remove(host(source));
+    }
+}
+
+}  // namespace
