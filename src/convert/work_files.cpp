@@ -30,15 +30,6 @@ std::string join_dos(const std::string& dir, const std::string& name) {
     return dir + "\\" + name;
 }
 
-KeepPlace::KeepPlace() {
-    place_[0] = static_cast<char>('A' + dos_get_drive());
-    place_[1] = ':';
-    place_[2] = '\\';
-    if (dos_get_cwd(0, place_ + 3) != 0) place_[3] = 0;
-}
-
-KeepPlace::~KeepPlace() { change_dir(place_); }
-
 KeepIdentification::KeepIdentification() : offset_(data_offset), row_(sfx_row), spanned_(spanned_zip) {
     static_assert(sizeof name_ == sizeof sfx_name);
     std::memcpy(name_, sfx_name, sizeof name_);
@@ -54,7 +45,7 @@ KeepIdentification::~KeepIdentification() {
 bool DirEntry::is_dir() const { return (attr & ATTR_DIRECTORY) != 0; }
 
 void remove_dir(const std::string& dir) {
-    KeepPlace keep;
+    KeepCwd keep;   // removing a tree changes the current directory
     if (dir_exists(dir.c_str())) remove_tree(dir.c_str(), 0);
 }
 

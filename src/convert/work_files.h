@@ -15,19 +15,6 @@ std::string work_subdir(const char* name);
 // `dir` + "\" + `name` (no second "\" after a root).
 std::string join_dos(const std::string& dir, const std::string& name);
 
-// The current drive and directory, put back when the object ends
-// (removing a tree changes them).
-class KeepPlace {
-public:
-    KeepPlace();
-    ~KeepPlace();
-    KeepPlace(const KeepPlace&) = delete;
-    KeepPlace& operator=(const KeepPlace&) = delete;
-
-private:
-    char place_[80];
-};
-
 // What identification keeps about the archive the browser shows (where it
 // starts, its self-extractor, the spanned-set mark), put back when the
 // object ends: conversion and scanning identify other files meanwhile.
