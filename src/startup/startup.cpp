@@ -29,6 +29,7 @@
 #include "pc/machine.h"
 #include "pc/multiplex.h"
 #include "startup/config.h"
+#include "tools/text_search.h"
 #include "ui/break_hooks.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
@@ -656,6 +657,7 @@ int startup_init() {
     convert_commands_bind();
     create_archive_bind();
     file_id_diz_bind();
+    text_search_bind();
     return 0;
 }
 

@@ -24,8 +24,6 @@ const Later kLater[] = {
     {"printing", {"Setup & Print current file", "Print dir of compressed file", "Setup & Print highlighted file"}},
     {"uuencoding", {"UUENCODE hilighted file", "UUDECODE hilighted file"}},
     {"formatting", {"fOrmat floppy disk"}},
-    {"text search and running a program on tagged files", {"Search for STRING in file(s)",
-                                                           "Run PGM against tagged files(s)"}},
 };
 
 bool later(const std::string& what) {
