@@ -145,8 +145,9 @@ TEST_F(ChangeTest, FreshenAndUpdate) {
 }
 
 // Whatever fails leaves the archive and the files as they were and the
-// work directory empty: Esc in the dialog, an archiver that is not there,
-// an archiver that fails, a command of several runs failing at its last.
+// work directory empty: Esc in a dialog, an archiver that is not there,
+// an archiver that fails, a command of several runs failing at a later
+// one.
 TEST_F(ChangeTest, FailuresChangeNothing) {
     struct Case {
         const char* what;
@@ -165,6 +166,8 @@ TEST_F(ChangeTest, FailuresChangeNothing) {
          [](KeyScript& k) { k.key('M').text("C:\\SRC\\*.*").key(KEY_ENTER).key(KEY_ENTER); }},
         {"the archiver fails", "p.zip", "zip -q p.zip a.txt b.txt", nullptr,
          [](KeyScript& k) { k.key('A').text("C:\\SRC\\NOSUCH.*").key(KEY_ENTER).key(KEY_ENTER); }},
+        {"Esc in the rename window", "p.zip", "zip -q p.zip a.txt b.txt", nullptr,
+         [](KeyScript& k) { k.key(KEY_ALT_R).text("NEW.TXT").key(KEY_ESC); }},
         // One delete command per member: the second finds nothing, and the
         // first member comes back.
         {"the second of two deletes fails", "p.lzh", "jlha a p.lzh a.txt b.txt >/dev/null 2>&1",
@@ -349,6 +352,50 @@ TEST_F(ChangeTest, DeleteTaggedListFileLines) {
         for (const std::string& l : want) expected += l + "\n";
         EXPECT_NE(got.substr(0, got.find('\n')).find(c.argument), std::string::npos) << got;
         EXPECT_EQ(rest, expected) << got;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A rename that fails at a step says which, and leaves the archive as it
+// was and the work directory empty: the extract (no unzip program), the
+// add (no zip program), the delete of the old member (an archiver that
+// adds and then fails to delete).
+TEST_F(ChangeTest, RenameFailsAtEachStep) {
+    const char* build = std::getenv("TRUX_BUILD_DIR");
+    std::string adds_only = put_file("bin/adds-only", std::string("#!/bin/sh\ncase \"$1\" in -d*) exit 12 ;; esac\nexec '") +
+                                                           build + "/adapters/trux-zip' \"$@\"\n");
+    chmod(adds_only.c_str(), 0755);
+    struct Case {
+        const char* what;
+        std::function<void(ConfigBlock&)> edit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"extract", [](ConfigBlock& c) { std::strcpy(c.pkunzip_program, "nosuch"); }, "Error extracting file"},
+        {"add", [](ConfigBlock& c) { std::strcpy(c.pkzip_program, "nosuch"); }, "Error adding renamed file"},
+        {"delete", [](ConfigBlock& c) { std::strcpy(c.pkzip_program, "adds-only"); }, "Error deleting old file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make("zip -q p.zip a.txt b.txt", "p.zip");
+        ConfigBlock saved = config;
+        c.edit(config);
+        std::string before = here_bytes("p.zip"), shown;
+        bool empty_after = false;
+        KeyScript k;
+        auto look = [&] { shown += screen(); };
+        k.key(KEY_ALT_R).text("NEW.TXT").key(KEY_ENTER).then(look).key(KEY_ENTER).then(look).key(KEY_ENTER).then(look)
+            .then([&] { empty_after = work_dir_empty(); });
+        open("p.zip", k);
+        config = saved;
+        EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Rename terminating"), std::string::npos);
+        EXPECT_TRUE(here_bytes("p.zip") == before);
+        EXPECT_TRUE(empty_after);
+        fs::remove(scratch + "/here/p.zip");
     }
 }
 
