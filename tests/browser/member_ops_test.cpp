@@ -107,3 +107,62 @@ TEST_F(MemberOpsTest, CopyIntoAnExistingArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copy that fails or is left leaves the target as it was and the work
+// directory empty once the browser is back: extracting fails, the target's
+// archiver fails, Esc at the prompt, a name without a drive asked again
+// and then left. `look` keeps the screen of each box.
+TEST_F(MemberOpsTest, CopyFailuresLeaveTheTarget) {
+    std::string fails = put_file("bin/fails", "#!/bin/sh\nexit 3\n");
+    chmod(fails.c_str(), 0755);
+    using Look = std::function<void()>;
+    struct Case {
+        const char* what;
+        std::function<void(ConfigBlock&)> edit;
+        std::function<void(KeyScript&, Look)> keys;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"extracting fails", [](ConfigBlock& c) { std::strcpy(c.pkunzip_program, "nosuch"); },
+         [](KeyScript& k, Look look) {
+             k.text("C:\\HERE\\T.ARJ").key(KEY_ENTER).then(look).key(KEY_ENTER).then(look).key(KEY_ENTER);
+         },
+         "AN ERROR OCCURRED WHILE EXTRACTING"},
+        {"the target's archiver fails", [](ConfigBlock& c) { std::strcpy(c.arj_program, "fails"); },
+         [](KeyScript& k, Look look) { k.text("C:\\HERE\\T.ARJ").key(KEY_ENTER).then(look).key(KEY_ENTER); },
+         "ERROR CODE=3"},
+        {"Esc at the prompt", nullptr, [](KeyScript& k, Look) { k.text("C:\\HERE\\T.ARJ").key(KEY_ESC); }, nullptr},
+        {"no drive, then Esc", nullptr,
+         [](KeyScript& k, Look look) { k.text("T.ARJ").key(KEY_ENTER).then(look).key(KEY_ENTER).key(KEY_ESC); },
+         "You must specify a drive Letter"},
+    };
+    make("zip -q p.zip a.txt b.txt", "p.zip");
+    make("arj a -y -i t.arj sub/c.txt >/dev/null", "t.arj");
+    std::string before = here_bytes("t.arj");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConfigBlock saved = config;
+        if (c.edit) c.edit(config);
+        std::string shown, back;
+        bool empty_after = false;
+        KeyScript k;
+        k.key(' ').key(KEY_CTRL_Y);
+        c.keys(k, [&] { shown += screen(); });
+        k.then([&] {
+            back = screen();
+            empty_after = work_dir_empty();
+        });
+        open("p.zip", k);
+        config = saved;
+        if (c.message) {
+            EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
+        }
+        EXPECT_NE(back.find("[C:\\HERE\\P.ZIP]"), std::string::npos) << back;
+        EXPECT_TRUE(here_bytes("t.arj") == before);
+        EXPECT_TRUE(empty_after);
+    }
+}
+
+}  // namespace
