@@ -15,6 +15,7 @@
 #include "dirbrowse/dir_browse.h"
 #include "filemgmt/tree.h"
 #include "pc/dos/dos_files.h"
+#include "pc/machine.h"
 #include "ui/format.h"
 #include "ui/kbd.h"
 #include "ui/msgbox.h"
@@ -22,6 +23,25 @@
 #include "ui/strings.h"
 
 namespace {
+
+// The name of the one file in `dir` ("" when it holds none or several).
+std::string only_file_in(const std::string& dir) {
+    static pc::StaticBlock record(sizeof(DosFindData));
+    FarPtr saved = dos_get_dta();
+    dos_set_dta(record.get());
+    const DosFindData* f = dos_ref<DosFindData>(record.get());
+    std::string pattern = dir + "*.*";
+    std::string name;
+    int files = 0;
+    for (uint16_t err = dos_find_first(pattern.c_str(), ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
+         err == 0 && files < 2; err = dos_find_next()) {
+        if (f->attr & (ATTR_DIRECTORY | ATTR_LINK)) continue;
+        name.assign(f->name, strnlen(f->name, sizeof f->name));
+        ++files;
+    }
+    dos_set_dta(saved);
+    return files == 1 ? name : "";
+}
 
 // The current drive and directory, put back when it goes out of scope.
 class KeepCurrentDir {
@@ -117,6 +137,17 @@ std::string extract_member_copy(const MemberRecord& m, const std::string& stage)
     for (const std::string& candidate : {stage + "\\" + sub + m.name, stage + "\\" + m.name}) {
         if (candidate.size() < static_cast<size_t>(kPathSize) && is_file(candidate.c_str())) {
             std::string up = candidate;
+            for (char& c : up) c = char_upper(c);
+            return up;
+        }
+    }
+    // An archiver that writes the name otherwise (unzip leaves control
+    // characters out of the names it writes) still leaves the copy as the
+    // one file where it extracted it.
+    for (const std::string& where : {stage + "\\" + sub, stage + "\\"}) {
+        std::string only = only_file_in(where);
+        if (!only.empty() && where.size() + only.size() < static_cast<size_t>(kPathSize)) {
+            std::string up = where + only;
             for (char& c : up) c = char_upper(c);
             return up;
         }

@@ -4,7 +4,7 @@
 # control characters and an escape sequence shows them as glyphs, and its
 # scan (ClamAV through trux-scan, the shipped EICAR signature) reports the
 # test file and writes nothing outside the work directory, which is empty
-# afterwards; Enter on each member writes nothing outside either; in the directory browser an LZH archive becomes a ZIP (Alt-V)
+# afterwards; Enter views its members, writing nothing outside either; in the directory browser an LZH archive becomes a ZIP (Alt-V)
 # that unzip tests clean, and the LZH goes.
 set -u
 . "$(dirname "$0")/tmux.sh"
@@ -40,21 +40,27 @@ screen_text | grep -qF "bel•" || { bad "the bell is not shown as its glyph"; d
 
 # ---- Viewing each member: nothing lands outside the work directory ---------------------------
 # Enter on each member extracts its copy into the work directory for the
-# viewer (or reports that the archiver could not give it under its name);
-# either way the list comes back, nothing is written outside, and no copy
+# viewer: the members named with control characters show (unzip writes
+# their names without them); unzip warns about the one that climbs out,
+# and that warning is reported. Nothing is written outside, and no copy
 # stays behind.
 where="view"
+viewed=""
 for i in 0 1 2; do
     keys Home
     for _ in $(seq 1 $i); do keys Down; done
     keys Enter
     settle
     if screen_text | grep -qF "(F1=help)"; then
+        viewed+=$(screen_text)
         keys Escape
     elif screen_text | grep -qF "ERROR MESSAGE"; then
         keys Enter
     fi
     wait_for "[ZIP      ]" || { bad "member $i: no way back to the member list"; dump; }
+done
+for text in "a bell" "EICAR-STANDARD"; do
+    grep -qF "$text" <<<"$viewed" || bad "no member was viewed showing \"$text\""
 done
 for f in "$tmp/OUT.COM" "$dir/OUT.COM" "$dir/Z#/OUT.COM"; do
     [ -e "$f" ] && bad "$f was written outside the work directory by viewing"
