@@ -1,5 +1,6 @@
 #include "ui/mouse_regions.h"
 
+#include "pc/host/backend.h"
 #include "ui/kbd.h"
 
 void mouse_region_set(MouseRegion& r, int top, int left, int bottom, int right, int type, int key) {
@@ -13,9 +14,12 @@ void mouse_region_set(MouseRegion& r, int top, int left, int bottom, int right, 
 
 void mouse_regions_wait_release() {
     if (!input_context.mouse_present || !kbd_mouse_read) return;
-    do {
+    for (;;) {
         kbd_mouse_read(&input_context);
-    } while (input_context.button_state & kbd_mouse_button_mask);
+        if (!(input_context.button_state & kbd_mouse_button_mask)) return;
+        // Held: the terminal's next report is waited for, not spun on.
+        pc::backend().wait_time(10);
+    }
 }
 
 namespace {
