@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/command_builder.h"
 #include "browser/ops_fixture.h"
 
 namespace fs = std::filesystem;
@@ -26,25 +27,25 @@ protected:
         return run({"/E" + dos("out")}, k);
     }
     // Answers the prompts up to the file specification: the directory, the
-    // name, add or move, an empty password (ARJ asks for one; the
-    // alternative ZIP programs of the shipped configuration take none),
-    // then `spec` for the files.
+    // name, add or move, an empty password (ARJ and ARC ask for one; LZH
+    // and the alternative ZIP programs of the shipped configuration take
+    // none), then `spec` for the files.
     KeyScript& up_to_files(KeyScript& k, const std::string& name, const char* add_or_move, const std::string& spec) {
         k.key(KEY_F7).text(dos("here")).key(KEY_ENTER);
         k.text(name).key(KEY_ENTER).text(add_or_move);
-        if (name.find(".ARJ") != std::string::npos) k.key(KEY_ENTER);
+        if (name.find(".ARJ") != std::string::npos || name.find(".ARC") != std::string::npos) k.key(KEY_ENTER);
         return k.text(spec).key(KEY_ENTER);
     }
     // In the tagging list on T:\SRC (A.TXT, B.TXT, C.TXT): A.TXT and C.TXT
     // tagged, then Enter.
     static KeyScript& tag_a_and_c(KeyScript& k) { return k.key(' ').key(KEY_DOWN).key(' ').key(KEY_ENTER); }
-    // The names arj lists, one a line at the line's start.
-    std::vector<std::string> arj_names(const std::string& name) {
-        std::istringstream s(shell(scratch + "/here", "arj l '" + name + "'"));
+    // The files of the scratch tree a listing names (any case), sorted.
+    std::vector<std::string> listed(const std::string& command) {
+        std::istringstream s(shell(scratch + "/here", command));
         std::vector<std::string> v;
-        for (std::string l; std::getline(s, l);) {
-            std::string first = l.substr(0, l.find(' '));
-            if (first.size() == 5 && first.substr(1) == ".txt") v.push_back(first);
+        for (std::string w; s >> w;) {
+            for (char& ch : w) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (w == "a.txt" || w == "b.txt" || w == "c.txt") v.push_back(w);
         }
         std::sort(v.begin(), v.end());
         return v;
@@ -67,14 +68,19 @@ TEST(CreateTypes, TheExtensionChoosesTheArchiver) {
     }
 }
 
-// ZIP and ARJ from tagged files: the archive holds what was tagged.
-TEST_F(CreateTest, TaggedFilesGoIntoANewZipAndANewArj) {
+// ZIP, ARJ, ARC and LZH from tagged files: the archive holds what was
+// tagged, as the kind's own tool lists it. ARC has no directory
+// information, so no directory question is asked for it.
+TEST_F(CreateTest, TaggedFilesGoIntoNewArchivesOfEachKind) {
     struct Case {
         const char* name;
         const char* after_tag_or_process;   // the questions that follow T for this kind
+        const char* lister;
     } cases[] = {
-        {"NEW.ZIP", "n"},      // directory information
-        {"NEW.ARJ", "nnn"},    // directory information, volume label, multi-volume
+        {"NEW.ZIP", "n", "unzip -Z1 NEW.ZIP"},    // directory information
+        {"NEW.ARJ", "nnn", "arj l NEW.ARJ"},      // directory information, volume label, multi-volume
+        {"NEW.ARC", "", "arc l NEW.ARC"},
+        {"NEW.LZH", "n", "lhasa l NEW.LZH"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,17 +88,33 @@ TEST_F(CreateTest, TaggedFilesGoIntoANewZipAndANewArj) {
         up_to_files(k, c.name, "a", dos("src") + "\\*.*").text("t").text(c.after_tag_or_process);
         tag_a_and_c(k);
         browse(k);
-        std::string host = scratch + "/here/" + c.name;
-        ASSERT_TRUE(fs::exists(host)) << screen();
-        if (std::string(c.name).find(".ZIP") != std::string::npos) {
-            EXPECT_EQ(zip_names(c.name), (std::vector<std::string>{"a.txt", "c.txt"}));
-            EXPECT_EQ(shell(scratch + "/here", "unzip -p " + std::string(c.name) + " c.txt"), "file c.txt");
-        } else {
-            EXPECT_EQ(arj_names(c.name), (std::vector<std::string>{"a.txt", "c.txt"}));
-        }
+        ASSERT_TRUE(fs::exists(scratch + "/here/" + c.name)) << screen();
+        EXPECT_EQ(listed(c.lister), (std::vector<std::string>{"a.txt", "c.txt"})) << shell(scratch + "/here", c.lister);
         // The sources stay: they were added, not moved.
         EXPECT_TRUE(fs::exists(scratch + "/src/a.txt"));
     }
+    EXPECT_EQ(shell(scratch + "/here", "unzip -p NEW.ZIP c.txt"), "file c.txt");
+}
+
+// With PKZIP itself (not the alternative programs) the volume label and
+// the spanning choice go onto the command line: "-$" with the drive, and
+// the chosen option's switch.
+TEST_F(CreateTest, VolumeLabelAndSpanningSwitchesForPkzip) {
+    config.use_alt_zip = 'N';
+    config.pkzip_version = 250;
+    std::string pick;
+    KeyScript k;
+    k.key(KEY_F7).text(dos("here")).key(KEY_ENTER).text("SPAN.ZIP").key(KEY_ENTER).text("a").key(KEY_ENTER);
+    // Process as is, no directory information, no recursion, the label of
+    // C:, spanning.
+    k.text(dos("src") + "\\*.*").key(KEY_ENTER).text("p").text("n").text("n");
+    k.text("y").text("c").text("y").then([&] { pick = screen(); });
+    k.key(KEY_DOWN).key(KEY_DOWN).key(KEY_ENTER);   // "-&fl Span/fmt low if needed"
+    browse(k);
+    EXPECT_NE(pick.find("Highlight the spanning option required"), std::string::npos) << pick;
+    std::string line = command_line_text();
+    EXPECT_NE(line.find("-$C"), std::string::npos) << line;
+    EXPECT_NE(line.find("-&fl"), std::string::npos) << line;
 }
 
 // P runs the archiver once on the specification; with directory
