@@ -8,6 +8,7 @@
 #include "config/startup_state.h"
 #include "dirbrowse/dir_view.h"
 #include "exec/run_program.h"
+#include "filemgmt/four_dos_batch.h"
 #include "filemgmt/tree.h"
 #include "pc/dos/dos_files.h"
 #include "ui/format.h"
@@ -34,6 +35,7 @@ int delete_one_file(const char* path) {
     char command[kDirSpecSize + 8];
     buf_format(command, sizeof command, "del %s", path);
     run_program(command, dir_program_exec_type, 0);
+    dir_descriptions_stale();
     return file_exists(path) ? 1 : 0;
 }
 
@@ -71,12 +73,30 @@ int dir_key_delete(DirView& v, int key) {
 
 int dir_key_delete_tagged(DirView& v, int) {
     if (msg_ask("DELETE ALL TAGGED FILES?", "(Y OR N)->", "YN", nullptr) != 'Y') return DA_NONE;
+    // With 4DOS the deletions go into its batch file, run once at the end,
+    // so that the files' descriptions go with them; what is gone then
+    // counts as deleted. A file the batch cannot take is deleted here.
     for (int i = 0; i < v.count; ++i) {
         FileRecord& e = (*v.table)[i];
         if (e.state != FILE_TAGGED || dir_is_directory(e)) continue;
         char path[kDirSpecSize];
         dir_entry_path(v, e, path);
+        if (four_dos_present) {
+            (void)dos_set_attr(path, ATTR_ARCHIVE);   // the check after the batch tells whether it went
+            if (batch_add(path, 'e', false) == 0) continue;
+        }
         if (delete_file(path) == 0) e.state = FILE_DELETED;
+    }
+    if (four_dos_present) {
+        (void)batch_add(nullptr, 0, true);   // nothing to run when no file went into it
+        for (int i = 0; i < v.count; ++i) {
+            FileRecord& e = (*v.table)[i];
+            if (e.state != FILE_TAGGED || dir_is_directory(e)) continue;
+            char path[kDirSpecSize];
+            dir_entry_path(v, e, path);
+            if (!file_exists(path)) e.state = FILE_DELETED;
+        }
+        dir_descriptions_stale();
     }
     dir_refresh_free = true;
     return DA_NONE;

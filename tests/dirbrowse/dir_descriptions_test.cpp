@@ -176,4 +176,22 @@ TEST_F(DirDescriptions, TaggedCopiesAndMovesCarryTheDescriptions) {
     EXPECT_EQ(copied_line, "A        ZIP The first archive");
 }
 
+// Shift-F4 with 4DOS: one batch deletes the tagged files, read-only ones
+// too, and their descriptions go with them.
+TEST_F(DirDescriptions, TaggedDeletesTakeTheDescriptions) {
+    put_file("COMMAND.COM", "the command processor\r\n");
+    rt_putenv("COMSPEC=T:\\COMMAND.COM");
+    dir_program_exec_type = 2;
+    ASSERT_EQ(dos_set_attr("T:\\D\\B.TXT", ATTR_READONLY | ATTR_ARCHIVE), 0);
+    std::string b_line;
+    KeyScript keys;
+    keys.text("a").key(' ').key(' ').key(0x157).text("y").then([&] { b_line = line("B.TXT"); }).key(KEY_F7);
+    EXPECT_EQ(run("T:\\D\\*.*"), DIR_CREATE);
+    EXPECT_FALSE(host_exists("D/A.ZIP"));
+    EXPECT_FALSE(host_exists("D/B.TXT"));
+    EXPECT_TRUE(host_exists("D/C.TXT"));
+    EXPECT_FALSE(host_exists("D/descript.ion"));   // its last lines went
+    EXPECT_EQ(b_line, "B        TXT <--DELETED-->");
+}
+
 }  // namespace
