@@ -19,6 +19,7 @@
 #include "pc/dos/dos_memory.h"
 #include "pc/interrupts.h"
 #include "pc/bios/keyboard.h"
+#include "pc/bios/printer.h"
 #include "pc/multiplex.h"
 #include "pc/clib/runtime.h"
 #include "pc/bios/video.h"
@@ -191,6 +192,7 @@ void boot(const Settings& s, const std::vector<std::string>& host_args,
     if (kb > 640) kb = 640;
     wr16(linear(kBiosDataSeg, 0x13), static_cast<uint16_t>(kb));
     video_init();
+    printer_init();
     multiplex_init();
     keyboard_init();
     mcb_init(static_cast<uint16_t>(kb * 64));

@@ -16,6 +16,7 @@
 #include "pc/dos/dos_devices.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
+#include "pc/bios/printer.h"
 
 using namespace pc::dosfs;
 
@@ -38,6 +39,7 @@ struct OpenFile {
     int fd = -1;
     uint8_t access = OPEN_READ;
     uint8_t drive = 0;
+    uint8_t port = 0;            // K_PRN: the printer port, 0 = LPT1
     bool written = false;
     bool time_set = false;
     bool time_pending = false;   // written after its time was set
@@ -137,10 +139,18 @@ int free_sft() {
     return -1;
 }
 
+// A printer job ends when the last handle DOS opened on its port closes.
+bool port_in_use(uint8_t port, int except) {
+    for (int i = kSftFirstFile; i < kSftSize; ++i)
+        if (i != except && sft[i].kind == K_PRN && sft[i].port == port) return true;
+    return false;
+}
+
 void release(int i) {
     if (i < kSftFirstFile) return;
     OpenFile& f = sft[i];
     if (--f.refs > 0) return;
+    if (f.kind == K_PRN && !port_in_use(f.port, i)) pc::printer_end_job(f.port);
     if (f.kind == K_FILE && f.fd >= 0) {
         if (f.time_pending) {
             struct timespec t[2];
@@ -287,6 +297,7 @@ uint16_t open_common(const char* path, Create how, uint8_t access, uint8_t attr,
     if (DeviceKind dev = device_of(p.name)) {
         f = OpenFile{};
         f.kind = dev == DEV_CON ? K_CON : dev == DEV_AUX ? K_AUX : dev == DEV_PRN ? K_PRN : K_NUL;
+        if (dev == DEV_PRN) f.port = static_cast<uint8_t>(printer_port_of(p.name));
         f.access = how == Create::no ? access : static_cast<uint8_t>(OPEN_READWRITE);
     } else if (pc::driver_device_find(p.name) >= 0) {
         f = OpenFile{};
@@ -438,6 +449,7 @@ uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
         dos_console_write(reinterpret_cast<const char*>(src), count);
         done = count;
         return 0;
+    case K_PRN: return printer_write(f->port, src, count, done);
     default:
         done = count;
         return 0;

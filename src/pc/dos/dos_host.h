@@ -47,6 +47,13 @@ bool valid_83(const std::string& host);
 // 0 none, else one of DeviceKind.
 enum DeviceKind : uint8_t { DEV_NONE = 0, DEV_NUL, DEV_CON, DEV_AUX, DEV_PRN, DEV_CLOCK };
 DeviceKind device_of(const std::string& name);
+// The printer port a DEV_PRN name stands for: 0 for PRN and LPT1, 1 for
+// LPT2, 2 for LPT3.
+int printer_port_of(const std::string& name);
+// DOS's printer driver: writes the bytes to the port, raising the
+// critical error (INT 24h) when the printer does not take them. 0, or the
+// error the write returns (83 after Fail; `done` says what went out).
+uint16_t printer_write(uint8_t port, const uint8_t* data, uint16_t count, uint16_t& done);
 std::string upper_ascii(std::string s);
 bool has_wildcard(const std::string& s);
 // Whether a DOS-side name may be given to a new host file or directory:
