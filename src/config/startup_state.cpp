@@ -44,7 +44,7 @@ char screen_store;
 UserMenuEntry user_menu[kUserMenuEntries];
 int user_menu_count;
 char printer_names[3][26];
-char printer_device[5] = "lpt1";
+char printer_destination[80] = "lpt1";
 char help_file_path[80];
 const char* current_help_topic;
 bool quit_to_extraction_dir;

@@ -75,7 +75,10 @@ struct UserMenuEntry {
 extern UserMenuEntry user_menu[kUserMenuEntries];
 extern int user_menu_count;
 extern char printer_names[3][26];
-extern char printer_device[5];         // "lpt1" .. "lpt3"
+// Where printing goes: a DOS device or a file (printed jobs are appended).
+// Start-up sets lpt1, lpt2 or lpt3 from the configuration; the print
+// dialog and an INI printer's "port" change it for the rest of the run.
+extern char printer_destination[80];
 
 // ---- Help ------------------------------------------------------------------------
 extern char help_file_path[80];        // TRUX.hlp as found on the PATH

@@ -28,6 +28,7 @@
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 #include "pc/multiplex.h"
+#include "print/print.h"
 #include "startup/config.h"
 #include "tools/text_search.h"
 #include "ui/break_hooks.h"
@@ -97,7 +98,7 @@ void reset_state() {
     std::memset(user_menu, 0, sizeof user_menu);
     user_menu_count = 0;
     std::memset(printer_names, 0, sizeof printer_names);
-    copy_text(printer_device, sizeof printer_device, "lpt1");
+    copy_text(printer_destination, sizeof printer_destination, "lpt1");
     help_file_path[0] = 0;
     current_help_topic = nullptr;
     quit_to_extraction_dir = false;
@@ -624,8 +625,8 @@ void make_tables() {
 void take_printer_and_ini() {
     char port = cfg().printer_port;
     if (port < '1' || port > '3') port = '1';
-    copy_text(printer_device, sizeof printer_device, "lpt ");
-    printer_device[3] = port;
+    copy_text(printer_destination, sizeof printer_destination, "lpt ");
+    printer_destination[3] = port;
     ini_read_startup_settings();
 }
 
@@ -658,6 +659,7 @@ int startup_init() {
     create_archive_bind();
     file_id_diz_bind();
     text_search_bind();
+    print_commands_bind();
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "pc/dos/dos_files.h"
 #include "pc/memory.h"
 #include "pc/bios/video.h"
+#include "pc/clib/stdio.h"
 
 char line_buf[kLineBufSize];
 
@@ -204,6 +205,8 @@ void file_put(void* ctx, char c) {
     s->chunk[s->used++] = c;
 }
 
+void stream_put(void* ctx, char c) { rt_fputc(static_cast<unsigned char>(c), static_cast<RtFile*>(ctx)); }
+
 void dos_put(void*, char c) {
     if (c == '\n') dos_putc('\r');
     dos_putc(c);
@@ -247,6 +250,14 @@ int file_format(uint16_t handle, const char* format, ...) {
     int n = fmt_format(file_put, &s, format, args);
     va_end(args);
     s.flush();
+    return n;
+}
+
+int stream_format(RtFile* f, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n = fmt_format(stream_put, f, format, args);
+    va_end(args);
     return n;
 }
 

@@ -34,6 +34,10 @@ int buf_vformat(char* buffer, size_t size, const char* format, va_list args);
 void fmt_size(char* out, size_t size, uint32_t bytes, int width);
 // Onto an open DOS file handle. Returns the number of characters formatted.
 int file_format(uint16_t handle, const char* format, ...);
+// Onto a buffered file of the run-time library (in text mode each LF goes
+// out as CR LF). Returns the number of characters formatted.
+struct RtFile;
+int stream_format(RtFile* f, const char* format, ...);
 // DOS character output; each LF is preceded by a CR.
 int dos_format(const char* format, ...);
 // Video BIOS teletype; each LF is preceded by a CR.

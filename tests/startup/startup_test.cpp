@@ -219,7 +219,7 @@ TEST_F(StartupTest, InitialisationSetsUpThePlacesAndTheExitRoutinePutsThemBack) 
     EXPECT_STREQ(rt_getenv("PROMPT"), "Type EXIT to return to TRUX$_$P$G");
     EXPECT_STREQ(comspec, "C:\\COMMAND.COM");
     EXPECT_STREQ(trace_setting, "N");
-    EXPECT_STREQ(printer_device, "lpt1");
+    EXPECT_STREQ(printer_destination, "lpt1");
     EXPECT_EQ(cpu_type, 486);
     EXPECT_EQ(members.capacity, 200);
     EXPECT_EQ(members.last_index, -1);
