@@ -20,6 +20,7 @@ packages=(
   clamav
   libarchive-tools
   w3m chafa sensible-utils
+  sharutils
 )
 
 missing=()

@@ -31,6 +31,7 @@
 #include "print/print.h"
 #include "startup/config.h"
 #include "tools/text_search.h"
+#include "tools/uuencode.h"
 #include "ui/break_hooks.h"
 #include "ui/cursor.h"
 #include "ui/format.h"
@@ -660,6 +661,7 @@ int startup_init() {
     file_id_diz_bind();
     text_search_bind();
     print_commands_bind();
+    uu_commands_bind();
     return 0;
 }
 

@@ -21,8 +21,6 @@ struct Later {
     std::vector<std::string> items;
 };
 const Later kLater[] = {
-    {"printing", {"Setup & Print current file", "Print dir of compressed file", "Setup & Print highlighted file"}},
-    {"uuencoding", {"UUENCODE hilighted file", "UUDECODE hilighted file"}},
     {"formatting", {"fOrmat floppy disk"}},
 };
 
