@@ -35,10 +35,6 @@ int print_two_up(const char* path, const char* layout);
 // One column of a 2UP/1UP page: 0 when it is full, -1 when the input ended.
 int print_column();
 
-// The critical-error handler of a print run: installed around it, it
-// records the printer's (or disk's) fault and answers Fail.
-void print_crit_hook();
-void print_crit_unhook();
+// A printer (or disk) fault recorded by the critical-error handler
+// (ui/critical.h) the run has put on.
 bool print_crit_happened();
-// Shows the recorded error in the error box and clears the record.
-void print_crit_report();
