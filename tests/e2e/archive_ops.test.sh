@@ -5,7 +5,7 @@
 # same bytes), replacing a file that is there after a question or, after
 # O, without one, Ctrl-E the
 # tagged members, Alt-X all; A adds the files the dialog names (shown after the archive
-# is read again), D deletes after "(Y or N)->", s and Alt-C take the
+# is read again), D deletes after "(Y or N)->", s, S and Alt-C take the
 # comments typed into zip, Ctrl-D deletes the tagged members, Alt-R renames
 # one, Ctrl-T sets the archive's date to its member's, T on a damaged archive
 # shows the archiver's error code, Ctrl-S takes a ZIP comment out (the file
@@ -131,6 +131,17 @@ wait_for "Enter comment for a.txt" || { bad "zip asks for no member comment"; du
 keys "first member comment" Enter
 settle
 zipnote "$dir/notes.zip" | grep -qx "first member comment" || bad "a.txt has no comment: $(zipnote "$dir/notes.zip")"
+# S asks for every member's comment, in the archive's order.
+keys S
+wait_for "Enter comment for a.txt" || { bad "zip asks for no comment of a.txt"; dump; }
+keys "comment of a" Enter
+wait_for "Enter comment for b.txt" || { bad "zip asks for no comment of b.txt"; dump; }
+keys "comment of b" Enter
+wait_for "Enter comment for c.txt" || { bad "zip asks for no comment of c.txt"; dump; }
+keys "comment of c" Enter
+settle
+notes=$(zipnote "$dir/notes.zip" | grep '^comment of' | tr '\n' ' ')
+[ "$notes" = "comment of a comment of b comment of c " ] || bad "the members' comments are [$notes]"
 keys M-c
 wait_for "comment" || { bad "zip asks for no archive comment"; dump; }
 keys "typed archive comment" Enter "." Enter
