@@ -54,8 +54,8 @@ TEST_F(DirOpsTest, CommentFileForTheTaggedArchives) {
 }
 
 // F8 on a ZIP makes A.EXE beside it through the shipped maker: the program
-// runs here and extracts the members, and TRUX opens it as a ZIP
-// self-extractor with the same members.
+// runs here and extracts the members, TRUX opens it as a ZIP
+// self-extractor with the same members, and Ctrl-V makes a ZIP of it again.
 TEST_F(DirOpsTest, SelfExtractorMadeRunsAndOpens) {
     std::string zip = here_bytes("a.zip");
     KeyScript k;
@@ -66,10 +66,15 @@ TEST_F(DirOpsTest, SelfExtractorMadeRunsAndOpens) {
     shell(scratch + "/out", "../here/a.exe");
     EXPECT_EQ(out_files(), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
     EXPECT_EQ(out_bytes("sub/b.txt"), "in a directory\n");
+    // Ctrl-V turns it back into A.ZIP, the DOS name it makes (the one it was
+    // made of gone first).
+    fs::remove(scratch + "/here/a.zip");
     std::string listed;
     KeyScript k2;
-    k2.then([&] { listed = screen(); });
+    k2.then([&] { listed = screen(); }).key(0x16).key(KEY_ENTER);
     open(dos("here") + "\\A.EXE", k2);
+    EXPECT_NE(shell(scratch + "/here", "unzip -t A.ZIP").find("No errors detected"), std::string::npos);
+    EXPECT_EQ(zip_names("A.ZIP"), (std::vector<std::string>{"a.txt", "sub/b.txt"}));
     EXPECT_NE(listed.find("[ZIP      ]"), std::string::npos) << listed;
     EXPECT_NE(listed.find("a        txt"), std::string::npos) << listed;
     EXPECT_NE(listed.find("b        txt       15"), std::string::npos) << listed;
