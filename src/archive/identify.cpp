@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive/member_table.h"
+#include "archive/reader_file.h"
 #include "config/config_block.h"
 #include "pc/dos/dos_files.h"
 #include "pc/machine.h"
@@ -220,8 +221,9 @@ int32_t find_signature(const char* path, const uint8_t* bytes, int length, int32
         uint16_t next = 0;
         if (dos_read(h, window + 50, 50, next) != 0) next = 0;
         int avail = last + next;
-        for (int i = 0; i < 50; ++i) {
-            if (i + length <= avail && std::memcmp(window + i, bytes, static_cast<size_t>(length)) == 0) {
+        for (const uint8_t* at = window; (at = next_byte(at, window + 50, bytes[0])); ++at) {
+            int i = static_cast<int>(at - window);
+            if (i + length <= avail && std::memcmp(at, bytes, static_cast<size_t>(length)) == 0) {
                 found = blocks * 50 + i;
                 break;
             }

@@ -1,6 +1,7 @@
 // The ARJ reader, and the search for the first valid ARJ header through
 // which identification recognises plain archives and self-extractors alike.
 #include <cstddef>
+#include <algorithm>
 #include <cstring>
 
 #include "archive/crc32.h"
@@ -73,14 +74,38 @@ bool read_basic_header(ReaderFile& f, uint16_t size) {
     return stored == crc32_of(header_bytes, size);
 }
 
+// Moves `p` to the next position below `range` that holds the header id
+// (or to `range` when none does), the file just after it; the bytes are
+// looked at a buffer load at a time. False on a read error.
+bool at_next_id(ReaderFile& f, uint32_t& p, uint32_t range) {
+    while (p < range) {
+        uint32_t span = std::min<uint32_t>(range - p, 4096);
+        const uint8_t* v = reader_seek(f, p) ? reader_view(f, static_cast<uint16_t>(span + 1)) : nullptr;
+        if (!v) {
+            uint8_t id[2];
+            if (!reader_seek(f, p) || !reader_read_all(f, id, 2)) return false;
+            if (id[0] == 0x60 && id[1] == 0xEA) return true;
+            ++p;
+            continue;
+        }
+        const uint8_t* at = v;
+        while ((at = next_byte(at, v + span, 0x60)) && at[1] != 0xEA) ++at;
+        if (at) {
+            p += static_cast<uint32_t>(at - v);
+            return reader_seek(f, p + 2);
+        }
+        p += span;
+    }
+    return true;
+}
+
 // The position of the first valid header within the search range, or -1.
 int64_t find_first_header(ReaderFile& f) {
     uint32_t range = f.length >= 2 ? f.length - 2 : 0;
     if (range > kSearchRange) range = kSearchRange;
     for (uint32_t p = 0; p < range; ++p) {
-        uint8_t id[2];
-        if (!reader_seek(f, p) || !reader_read_all(f, id, 2)) return -1;
-        if (id[0] != 0x60 || id[1] != 0xEA) continue;
+        if (!at_next_id(f, p, range)) return -1;
+        if (p >= range) break;
         uint16_t size;
         if (!read16(f, size)) continue;
         if (size > kMaxBasicHeader) continue;

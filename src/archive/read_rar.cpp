@@ -1,6 +1,7 @@
 // RAR directories: a chain of typed blocks, each with a 7-byte header giving
 // its size, from the marker block on. File blocks describe the members; all
 // other blocks are stepped over by their size (and added size).
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -211,9 +212,12 @@ bool rar_wide_search(const char* path, SearchHit& hit) {
     for (uint32_t pos = 0; pos < end && !found; pos += kStep) {
         if (!reader_seek(f, pos)) break;
         uint16_t got = reader_read(f, block, sizeof block);
-        for (uint32_t i = 0; i < kStep && i + sizeof kRarMarker <= got && pos + i < end; ++i) {
-            if (block[i] == kRarMarker[0] && std::memcmp(block + i, kRarMarker, sizeof kRarMarker) == 0 &&
-                archive_header_follows(f, pos + i)) {
+        uint32_t limit = std::min<uint32_t>(kStep, end - pos);
+        if (got < sizeof kRarMarker) break;
+        limit = std::min<uint32_t>(limit, got - static_cast<uint32_t>(sizeof kRarMarker) + 1);
+        for (const uint8_t* at = block; (at = next_byte(at, block + limit, kRarMarker[0])); ++at) {
+            uint32_t i = static_cast<uint32_t>(at - block);
+            if (std::memcmp(at, kRarMarker, sizeof kRarMarker) == 0 && archive_header_follows(f, pos + i)) {
                 hit.offset = pos + i;
                 found = true;
                 break;

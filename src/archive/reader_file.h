@@ -40,6 +40,12 @@ inline bool reader_read_all(ReaderFile& f, void* dst, uint16_t n) {
 // the next call on `f`, or null when the file has fewer bytes (or `n` is
 // more than the buffer holds). Advances the position like a read.
 const uint8_t* reader_view(ReaderFile& f, uint16_t n);
+// The first `byte` in [from, end), or null: a search for a signature looks
+// only where its first byte is.
+inline const uint8_t* next_byte(const uint8_t* from, const uint8_t* end, uint8_t byte) {
+    if (from >= end) return nullptr;
+    return static_cast<const uint8_t*>(std::memchr(from, byte, static_cast<size_t>(end - from)));
+}
 // Moves to `pos` (false only for a position a 32-bit file offset cannot
 // hold); reader_skip moves by `delta` from the current position.
 bool reader_seek(ReaderFile& f, int64_t pos);

@@ -47,8 +47,9 @@ int64_t find_end_record(uint16_t handle, uint32_t length) {
         if (dos_read(handle, window, static_cast<uint16_t>(n), got) != 0) got = 0;
         if (got < n) std::memset(window + got, 0, n - got);
         int64_t match = -1;
-        for (uint32_t p = 0; p <= n + 1; ++p) {
-            if (start + p + 4 <= length && same4(window + p, kEndSig)) match = start + p;
+        for (const uint8_t* at = window; (at = next_byte(at, window + n + 2, kEndSig[0])); ++at) {
+            uint32_t p = static_cast<uint32_t>(at - window);
+            if (start + p + 4 <= length && same4(at, kEndSig)) match = start + p;
         }
         if (match >= 0) return match;
         if (span == length || span > 65000) return -1;

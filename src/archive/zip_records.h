@@ -20,7 +20,7 @@ constexpr uint8_t kSpanningSig[4] = {'P', 'K', 7, 8};
 constexpr uint8_t kZip64EndSig[4] = {'P', 'K', 6, 6};
 constexpr uint8_t kZip64LocatorSig[4] = {'P', 'K', 6, 7};
 
-inline bool same4(const uint8_t* a, const uint8_t* b) { return std::memcmp(a, b, 4) == 0; }
+inline bool same4(const uint8_t* a, const uint8_t* b) { return a[0] == b[0] && std::memcmp(a, b, 4) == 0; }
 
 // A 32-bit size or offset, or a 16-bit count, that holds all ones has its
 // real value in the ZIP64 records.

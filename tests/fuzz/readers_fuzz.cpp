@@ -1,51 +1,51 @@
 // Fuzz target: identification and the directory readers on arbitrary bytes.
-// Each input becomes a file in a scratch directory that the model's drive C:
-// reaches; it is identified and read with the kind's reader, as the browser
-// does, and read once more by the ZIP, backup-set and ARJ readers directly.
-// Any crash, overread (AddressSanitizer) or undefined behaviour is a find.
-#include <unistd.h>
-
+// Each input becomes a file on a drive held in memory, written through the
+// DOS file services; it is identified and read with the kind's reader, as
+// the browser does, and read once more by the ZIP, backup-set and ARJ
+// readers directly. No host file is made or read, so nothing another
+// program does can change what an input does. Any crash, overread
+// (AddressSanitizer) or undefined behaviour is a find.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "archive/identify.h"
 #include "archive/member_table.h"
 #include "archive/read_archive.h"
 #include "archive/readers.h"
-#include "pc/host/backend.h"
-#include "pc/dos/dos_files.h"
 #include "pc/bios/keyboard.h"
+#include "pc/dos/dos_files.h"
+#include "pc/host/backend.h"
 #include "pc/machine.h"
 #include "ui/video_state.h"
 
 namespace {
 
-std::string host_file;
-std::string dos_file;
+const char kInput[] = "M:\\IN.BIN";
 
 void set_up() {
-    char tmpl[] = "/tmp/trux-fuzz-XXXXXX";
-    char* dir = mkdtemp(tmpl);
-    if (!dir) std::abort();
-    host_file = std::string(dir) + "/IN.BIN";
-    std::ofstream(host_file, std::ios::binary).put('x');
-    pc::boot_for_tests();
+    pc::Settings s;
+    s.drives['M' - 'A'] = ":memory:";
+    pc::boot_for_tests(s);
     video_state = VideoState{};
     vid_detect();
     vid_set_layout(false);
     // Disk prompts are answered at once.
     pc::headless()->on_starved = [] { pc::key_stuff(0x1C0D); };
     if (!reader_buffer_init() || !read_archive_tables(60, 10)) std::abort();
-    dos_file = pc::dos_path_of_host(host_file);
-    if (dos_file.empty()) std::abort();
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(std::filesystem::path(host_file).parent_path(), ec);
-    });
+}
+
+// The input as the file the readers open.
+void put_input(const uint8_t* data, size_t size) {
+    uint16_t h = 0;
+    if (dos_create(kInput, 0, h) != 0) std::abort();
+    while (size > 0) {
+        uint16_t n = static_cast<uint16_t>(size < 0x8000 ? size : 0x8000), done = 0;
+        if (dos_write(h, data, n, done) != 0 || done != n) std::abort();
+        data += n;
+        size -= n;
+    }
+    if (dos_close(h) != 0) std::abort();
 }
 
 void check_table() {
@@ -61,14 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set_up();
         ready = true;
     }
-    {
-        std::ofstream out(host_file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    put_input(data, size);
     file_mask[0] = 0;
     archive_notice = 0;
     not_dos_names = 0;
-    const char* path = dos_file.c_str();
+    const char* path = kInput;
 
     int kind = identify_archive(path);
     if (kind != KIND_OPEN_FAILED && kind != KIND_UNKNOWN) {

@@ -15,6 +15,7 @@
 #include "pc/dos/dos_console.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
+#include "pc/dos/host_fs.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
 
@@ -78,7 +79,7 @@ bool drive_usable(int d) {
     if (d < 0 || d >= kDrives || drives[d].root.empty()) return false;
     if (drives[d].root == "/") return true;   // the host root is always there
     struct stat st;
-    return stat(drives[d].root.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return hostfs::stat(drives[d].root, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 struct Parsed {
@@ -125,7 +126,7 @@ bool is_directory_entry(const std::string& dir, const Entry& e) {
     if (e.type == DT_DIR) return true;
     if (e.type != DT_LNK && e.type != DT_UNKNOWN) return false;
     struct stat st;
-    return stat(join_host(dir, e.host).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return hostfs::stat(join_host(dir, e.host), st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Steps into one more directory component; false when there is none.
@@ -251,14 +252,14 @@ std::string dos_names_of(int drive, const std::vector<std::string>& comps, bool 
 
 bool stat_entry(const std::string& host, Found& f) {
     struct stat ls;
-    if (lstat(host.c_str(), &ls) != 0) return false;
+    if (hostfs::lstat(host, ls) != 0) return false;
     f.host = host;
     f.exists = true;
     f.is_link = S_ISLNK(ls.st_mode);
     f.st = ls;
     if (f.is_link) {
         struct stat ts;
-        if (stat(host.c_str(), &ts) == 0) f.st = ts;
+        if (hostfs::stat(host, ts) == 0) f.st = ts;
     }
     f.is_dir = S_ISDIR(f.st.st_mode);
     return true;
@@ -298,11 +299,11 @@ uint8_t attributes_of(const Found& f, const std::string& host_name) {
 
 bool is_current_dir(const std::string& host_dir) {
     struct stat a;
-    if (stat(host_dir.c_str(), &a) != 0) return false;
+    if (hostfs::stat(host_dir, a) != 0) return false;
     for (int d = 0; d < kDrives; ++d) {
         if (drives[d].root.empty()) continue;
         struct stat b;
-        if (stat(host_dir_of(d, drives[d].cwd).c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        if (hostfs::stat(host_dir_of(d, drives[d].cwd), b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
             return true;
     }
     return false;
@@ -368,6 +369,7 @@ namespace {
 
 // What the files under a drive's directory take, links not followed.
 unsigned long long bytes_under(const std::string& root) {
+    if (hostfs::is_memory(root)) return hostfs::memory_bytes(root);
     std::error_code ec;
     unsigned long long sum = 0;
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
@@ -390,6 +392,10 @@ unsigned long long pc::dosfs::drive_room_left(int d) {
 
 namespace {
 
+// What a drive in memory reports as its size unless its size is set
+// (writes are held only to a set size).
+constexpr unsigned long long kMemoryDriveBytes = 1ull << 30;
+
 // The drive's size and the bytes a program may still write there; false
 // for a drive that does not answer (the critical-error path has run).
 bool measure_drive(uint8_t drive, unsigned long long& total, unsigned long long& avail) {
@@ -404,14 +410,21 @@ bool measure_drive(uint8_t drive, unsigned long long& total, unsigned long long&
         avail = std::min(drives[d].fixed_free, total);
         return true;
     }
-    struct statvfs vfs;
-    if (statvfs(host_dir_of(d, drives[d].cwd).c_str(), &vfs) != 0 && statvfs(drives[d].root.c_str(), &vfs) != 0) {
-        fail(DOSERR_INVALID_DRIVE);
-        return false;
+    if (hostfs::is_memory(drives[d].root)) {
+        // Memory is no disk: it reports one of a set size, less what its
+        // files take.
+        total = kMemoryDriveBytes;
+        avail = total - std::min(total, hostfs::memory_bytes(drives[d].root));
+    } else {
+        struct statvfs vfs;
+        if (statvfs(host_dir_of(d, drives[d].cwd).c_str(), &vfs) != 0 && statvfs(drives[d].root.c_str(), &vfs) != 0) {
+            fail(DOSERR_INVALID_DRIVE);
+            return false;
+        }
+        unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
+        total = static_cast<unsigned long long>(vfs.f_blocks) * unit;
+        avail = std::min(static_cast<unsigned long long>(vfs.f_bavail) * unit, total);
     }
-    unsigned long long unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-    total = static_cast<unsigned long long>(vfs.f_blocks) * unit;
-    avail = std::min(static_cast<unsigned long long>(vfs.f_bavail) * unit, total);
     // A drive of a set size: what its files leave of it.
     if (unsigned long long size = pc::settings().drive_size[d]) {
         avail = std::min(avail, drive_room_left(d));
@@ -557,7 +570,7 @@ void map_drive(char letter, const std::string& host_dir) {
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'Z') return;
     Drive& d = drives[letter - 'A'];
-    d.root = normal_root(host_dir);
+    d.root = host_dir == hostfs::kMemorySetting ? hostfs::new_memory_root(letter) : normal_root(host_dir);
     d.root_real = d.root.empty() ? std::string() : real_of(d.root);
     d.cwd.clear();
     d.fixed_total = d.fixed_free = 0;

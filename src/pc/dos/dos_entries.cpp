@@ -9,6 +9,7 @@
 
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
+#include "pc/dos/host_fs.h"
 
 using namespace pc::dosfs;
 
@@ -76,7 +77,7 @@ uint16_t dos_mkdir(const char* path) {
     find_entry(p, f);
     if (f.exists || device_of(p.name) != DEV_NONE) return fail(DOSERR_ACCESS_DENIED);
     if (!creatable_name(p.name)) return fail(DOSERR_PATH_NOT_FOUND);
-    if (mkdir(join_host(p.dir_host, p.name).c_str(), 0777) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
+    if (hostfs::mkdir(join_host(p.dir_host, p.name), 0777) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
     listing_added(p.dir_host, p.name, DT_DIR);
     return 0;
 }
@@ -91,12 +92,12 @@ uint16_t dos_rmdir(const char* path) {
     if (!f.exists || !f.is_dir) return fail(DOSERR_PATH_NOT_FOUND);
     if (f.is_link) {
         // The link goes; what it points to stays.
-        if (unlink(f.host.c_str()) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
+        if (hostfs::unlink(f.host) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
         listing_removed(p.dir_host, f.name);
         return 0;
     }
     if (is_current_dir(f.host)) return fail(DOSERR_ACCESS_DENIED);
-    if (rmdir(f.host.c_str()) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
+    if (hostfs::rmdir(f.host) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
     listing_removed(p.dir_host, f.name);
     listing_forget(f.host);
     return 0;
@@ -113,7 +114,7 @@ uint16_t dos_delete(const char* path) {
         if (f.is_dir) return fail(DOSERR_ACCESS_DENIED);
         if (read_only_mode(f.st)) return fail(DOSERR_ACCESS_DENIED);
     }
-    if (unlink(f.host.c_str()) != 0) return fail(errno_code(errno, DOSERR_FILE_NOT_FOUND));
+    if (hostfs::unlink(f.host) != 0) return fail(errno_code(errno, DOSERR_FILE_NOT_FOUND));
     listing_removed(p.dir_host, f.name);
     return 0;
 }
@@ -136,13 +137,13 @@ uint16_t dos_rename(const char* from, const char* to) {
     if (dst.exists) {
         // Only the entry itself may be "in the way": a change of case.
         struct stat a, b;
-        bool same = lstat(src.host.c_str(), &a) == 0 && lstat(dst.host.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+        bool same = hostfs::lstat(src.host, a) == 0 && hostfs::lstat(dst.host, b) == 0 && a.st_dev == b.st_dev &&
                     a.st_ino == b.st_ino;
         if (!same) return fail(DOSERR_ACCESS_DENIED);
         if (dst.host == target) return 0;
     }
     if (src.is_dir && !src.is_link && holds_current_dir(src.host)) return fail(DOSERR_ACCESS_DENIED);
-    if (rename(src.host.c_str(), target.c_str()) != 0) {
+    if (hostfs::rename(src.host, target) != 0) {
         int err = errno;
         bool plain_file = !src.is_link && S_ISREG(src.st.st_mode);
         if (err != EXDEV || !plain_file) return fail(errno_code(err, DOSERR_PATH_NOT_FOUND));
@@ -188,6 +189,6 @@ uint16_t dos_set_attr(const char* path, uint8_t attr) {
     if (want == read_only_mode(f.st)) return 0;
     mode_t m = f.st.st_mode & 07777;
     m = want ? (m & ~static_cast<mode_t>(0222)) : (m | S_IWUSR);
-    if (chmod(f.host.c_str(), m) != 0) return fail(DOSERR_ACCESS_DENIED);
+    if (hostfs::chmod(f.host, m) != 0) return fail(DOSERR_ACCESS_DENIED);
     return 0;
 }

@@ -10,7 +10,8 @@
 // from the permissions; hidden for names beginning with "."; archive for
 // files. A drive that is not mapped, or whose directory is missing, answers
 // as an empty drive does: through the critical-error handler (INT 24h,
-// "drive not ready").
+// "drive not ready"). A drive can also be held in memory, for tests and
+// fuzzing that must not touch the host's files.
 //
 // Every service returns 0 on success or a DOS error code (DosError); the
 // code is also kept as the extended error (INT 21h 59h). The results are
@@ -126,7 +127,8 @@ std::string host_path_of(const char* dos_path);
 // empty when no drive maps it. A part that does not exist yet keeps its
 // host spelling, so that creating it through this path makes that host name.
 std::string dos_path_of_host(const std::string& host_path);
-// Maps and unmaps drives at run time (tests, floppies).
+// Maps and unmaps drives at run time (tests, floppies). ":memory:" maps the
+// letter to a new, empty directory held in memory (see host_fs.h).
 void map_drive(char letter, const std::string& host_dir);
 // The size (total and free bytes) a mapped drive reports from now on
 // instead of its host file system's, until it is mapped again: a disk of

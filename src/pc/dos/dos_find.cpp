@@ -17,6 +17,7 @@
 #include "pc/dos/dos_clock.h"
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
+#include "pc/dos/host_fs.h"
 #include "pc/machine.h"
 
 using namespace pc::dosfs;
@@ -111,6 +112,8 @@ int entry_dir_for(const std::string& dir, const struct stat& stamp) {
     entry_dir.path = dir;
     entry_dir.dev = stamp.st_dev;
     entry_dir.ino = stamp.st_ino;
+    // A memory directory is looked into by its paths, at no cost.
+    if (hostfs::is_memory(dir)) return -1;
     int fd = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && st.st_dev == stamp.st_dev && st.st_ino == stamp.st_ino) {
@@ -146,7 +149,7 @@ bool next_match(Search& s, const char pattern[11], uint8_t mask, DosFindData& r)
         char f[11];
         fcb_form(dots, f);
         struct stat st;
-        if ((mask & ATTR_DIRECTORY) && fcb_match(pattern, f) && stat(join_host(s.dir, dots).c_str(), &st) == 0) {
+        if ((mask & ATTR_DIRECTORY) && fcb_match(pattern, f) && hostfs::stat(join_host(s.dir, dots), st) == 0) {
             fill(r, dots, ATTR_DIRECTORY, st);
             return true;
         }

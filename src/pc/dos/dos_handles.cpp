@@ -17,6 +17,7 @@
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
 #include "pc/bios/printer.h"
+#include "pc/dos/host_fs.h"
 
 using namespace pc::dosfs;
 
@@ -146,6 +147,15 @@ bool port_in_use(uint8_t port, int except) {
     return false;
 }
 
+// An entry made free or taken for a new file. The read-ahead window stays
+// for the next file the entry holds: a reader opens its archive many times
+// over.
+void clear_entry(OpenFile& f) {
+    std::unique_ptr<uint8_t[]> window = std::move(f.buf);
+    f = OpenFile{};
+    f.buf = std::move(window);
+}
+
 void release(int i) {
     if (i < kSftFirstFile) return;
     OpenFile& f = sft[i];
@@ -156,17 +166,17 @@ void release(int i) {
             struct timespec t[2];
             t[0].tv_sec = t[1].tv_sec = static_cast<time_t>(pc::dos_to_host_time(f.set_date, f.set_time));
             t[0].tv_nsec = t[1].tv_nsec = 0;
-            futimens(f.fd, t);
+            hostfs::futimens(f.fd, t);
         }
-        close(f.fd);
+        hostfs::close(f.fd);
     }
-    f = OpenFile{};
+    clear_entry(f);
 }
 
 ssize_t pread_full(int fd, uint8_t* dst, size_t n, off_t at) {
     size_t got = 0;
     while (got < n) {
-        ssize_t r = pread(fd, dst + got, n - got, at + static_cast<off_t>(got));
+        ssize_t r = hostfs::pread(fd, dst + got, n - got, at + static_cast<off_t>(got));
         if (r < 0 && errno == EINTR) continue;
         if (r < 0) return got ? static_cast<ssize_t>(got) : -1;
         if (r == 0) break;
@@ -178,7 +188,7 @@ ssize_t pread_full(int fd, uint8_t* dst, size_t n, off_t at) {
 ssize_t pwrite_full(int fd, const uint8_t* src, size_t n, off_t at) {
     size_t put = 0;
     while (put < n) {
-        ssize_t r = pwrite(fd, src + put, n - put, at + static_cast<off_t>(put));
+        ssize_t r = hostfs::pwrite(fd, src + put, n - put, at + static_cast<off_t>(put));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return put ? static_cast<ssize_t>(put) : -1;
         put += static_cast<size_t>(r);
@@ -278,7 +288,7 @@ bool refill(OpenFile& f, uint32_t pos) {
 
 [[gnu::noinline]] long long file_size(const OpenFile& f) {
     struct stat st;
-    return fstat(f.fd, &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+    return hostfs::fstat(f.fd, st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 enum class Create { no, truncate, fresh };
@@ -295,12 +305,12 @@ uint16_t open_common(const char* path, Create how, uint8_t access, uint8_t attr,
     if (h < 0 || i < 0) return fail(DOSERR_TOO_MANY_OPEN);
     OpenFile& f = sft[i];
     if (DeviceKind dev = device_of(p.name)) {
-        f = OpenFile{};
+        clear_entry(f);
         f.kind = dev == DEV_CON ? K_CON : dev == DEV_AUX ? K_AUX : dev == DEV_PRN ? K_PRN : K_NUL;
         if (dev == DEV_PRN) f.port = static_cast<uint8_t>(printer_port_of(p.name));
         f.access = how == Create::no ? access : static_cast<uint8_t>(OPEN_READWRITE);
     } else if (pc::driver_device_find(p.name) >= 0) {
-        f = OpenFile{};
+        clear_entry(f);
         f.kind = K_DRIVER;
         f.access = how == Create::no ? access : static_cast<uint8_t>(OPEN_READWRITE);
     } else {
@@ -324,7 +334,7 @@ uint16_t open_common(const char* path, Create how, uint8_t access, uint8_t attr,
             flags |= O_RDWR | O_CREAT | O_EXCL;
         }
         mode_t mode = (attr & ATTR_READONLY) ? 0444 : 0666;
-        int fd = open(host.c_str(), flags, mode);
+        int fd = hostfs::open(host, flags, mode);
         if (fd < 0) {
             int err = errno;
             if (err == EMFILE || err == ENFILE) return fail(DOSERR_TOO_MANY_OPEN);
@@ -335,15 +345,15 @@ uint16_t open_common(const char* path, Create how, uint8_t access, uint8_t attr,
         struct stat st;
         // Only regular files are opened: a FIFO or a device node in a host
         // directory would block or misbehave.
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close(fd);
+        if (hostfs::fstat(fd, st) != 0 || !S_ISREG(st.st_mode)) {
+            hostfs::close(fd);
             return fail(DOSERR_ACCESS_DENIED);
         }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        if (how != Create::no && e.exists && (attr & ATTR_READONLY)) fchmod(fd, st.st_mode & 07555);
+        hostfs::set_blocking(fd);
+        if (how != Create::no && e.exists && (attr & ATTR_READONLY)) hostfs::fchmod(fd, st.st_mode & 07555);
         if (!e.exists) listing_added(p.dir_host, p.name, DT_REG);
         if (how != Create::no) handles_file_written(st.st_dev, st.st_ino, -1);
-        f = OpenFile{};
+        clear_entry(f);
         f.kind = K_FILE;
         f.fd = fd;
         f.access = how == Create::no ? access : static_cast<uint8_t>(OPEN_READWRITE);
@@ -363,7 +373,7 @@ namespace pc::dosfs {
 
 void handles_reset() {
     for (int i = 0; i < kSftSize; ++i) {
-        if (sft[i].kind == K_FILE && sft[i].fd >= 0) close(sft[i].fd);
+        if (sft[i].kind == K_FILE && sft[i].fd >= 0) hostfs::close(sft[i].fd);
         sft[i] = OpenFile{};
     }
     sft[kSftAux].kind = K_AUX;
@@ -460,7 +470,7 @@ uint16_t dos_write(uint16_t handle, const void* buffer, uint16_t count, uint16_t
     if (f->time_set) f->time_pending = true;
     if (count == 0) {
         // A write of nothing sets the file's end at the position.
-        if (ftruncate(f->fd, f->pos) != 0) return fail(DOSERR_ACCESS_DENIED);
+        if (hostfs::ftruncate(f->fd, f->pos) != 0) return fail(DOSERR_ACCESS_DENIED);
         return 0;
     }
     uint32_t room = 0xFFFFFFFFu - f->pos;
@@ -536,7 +546,7 @@ uint16_t dos_get_file_time(uint16_t handle, uint16_t& time, uint16_t& date) {
     long long t = static_cast<long long>(std::time(nullptr));
     if (f->kind == K_FILE) {
         struct stat st;
-        if (fstat(f->fd, &st) != 0) return fail(DOSERR_ACCESS_DENIED);
+        if (hostfs::fstat(f->fd, st) != 0) return fail(DOSERR_ACCESS_DENIED);
         t = st.st_mtim.tv_sec;
     }
     pc::host_time_to_dos(t, date, time);
@@ -552,7 +562,7 @@ uint16_t dos_set_file_time(uint16_t handle, uint16_t time, uint16_t date) {
     struct timespec t[2];
     t[0].tv_sec = t[1].tv_sec = static_cast<time_t>(pc::dos_to_host_time(date, time));
     t[0].tv_nsec = t[1].tv_nsec = 0;
-    if (futimens(f->fd, t) != 0) return fail(DOSERR_ACCESS_DENIED);
+    if (hostfs::futimens(f->fd, t) != 0) return fail(DOSERR_ACCESS_DENIED);
     f->time_set = true;
     f->time_pending = false;
     f->set_date = date;

@@ -6,6 +6,7 @@
 
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
+#include "pc/dos/host_fs.h"
 
 using namespace pc::dosfs;
 
@@ -18,7 +19,7 @@ uint16_t dos_get_serial(uint8_t drive, uint32_t& serial) {
     // the drive's letter and root when it has no host directory.
     std::string key(1, static_cast<char>('A' + d));
     struct stat st;
-    if (stat(drives[d].root.c_str(), &st) == 0) {
+    if (hostfs::stat(drives[d].root, st) == 0) {
         uint64_t ids[2] = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
         key.assign(reinterpret_cast<const char*>(ids), sizeof ids);
     } else {

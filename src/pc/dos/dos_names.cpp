@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_host.h"
+#include "pc/dos/host_fs.h"
 
 namespace pc::dosfs {
 namespace {
@@ -77,7 +79,7 @@ pc::DirectoryWork work;
 
 bool dir_stat(const std::string& dir, struct stat& st) {
     ++work.checks;
-    return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return hostfs::stat(dir, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 long long ns_of(const struct timespec& t) { return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
@@ -178,7 +180,7 @@ bool is_trusted(const struct stat& st, const struct timespec& read_at) {
 void forget_names(const std::string& dir) {
     struct stat st;
     if (cache().names.empty()) return;
-    if (stat(dir.c_str(), &st) == 0) cache().names.erase(DirId{st.st_dev, st.st_ino});
+    if (hostfs::stat(dir, st) == 0) cache().names.erase(DirId{st.st_dev, st.st_ino});
 }
 
 uint64_t fold_hash(const char* s) {
@@ -202,15 +204,10 @@ const DirNames* names_of(const std::string& dir, const struct stat& st, bool fre
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     ++work.reads;
-    DIR* d = opendir(dir.c_str());
-    if (!d) return nullptr;
     DirNames n;
-    while (struct dirent* e = readdir(d)) {
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        n.names.emplace_back(e->d_name, e->d_type);
-        n.folds.push_back(fold_hash(e->d_name));
-    }
-    closedir(d);
+    if (!hostfs::read_dir(dir, n.names)) return nullptr;
+    n.folds.reserve(n.names.size());
+    for (const auto& name : n.names) n.folds.push_back(fold_hash(name.first.c_str()));
     std::sort(n.folds.begin(), n.folds.end());
     n.stamp = st;
     n.trusted = is_trusted(st, now);
@@ -319,7 +316,7 @@ uint8_t type_of(mode_t m) { return S_ISDIR(m) ? DT_DIR : S_ISLNK(m) ? DT_LNK : S
 // Whether the host has an entry of that very name.
 bool probe(const std::string& dir, const std::string& name, uint8_t& type) {
     struct stat st;
-    if (lstat(join_host(dir, name).c_str(), &st) != 0) return false;
+    if (hostfs::lstat(join_host(dir, name), st) != 0) return false;
     type = type_of(st.st_mode);
     return true;
 }
@@ -393,7 +390,12 @@ bool creatable_name(const std::string& s) {
 }
 
 DeviceKind device_of(const std::string& name) {
-    std::string base = upper_ascii(name.substr(0, name.find('.')));
+    // Every open asks: the base is looked at in place.
+    size_t n = std::min(name.find('.'), name.size());
+    if (n < 3 || n > 6) return DEV_NONE;
+    char upper[6];
+    for (size_t i = 0; i < n; ++i) upper[i] = upper_char(name[i]);
+    std::string_view base(upper, n);
     if (base == "NUL") return DEV_NUL;
     if (base == "CON") return DEV_CON;
     if (base == "AUX" || base == "COM1" || base == "COM2" || base == "COM3" || base == "COM4") return DEV_AUX;
@@ -567,7 +569,7 @@ void listing_removed(const std::string& host_dir, const std::string& host_name) 
     struct stat st;
     if (!l) return;
     auto it = l->entries.find(host_name);
-    if (it == l->entries.end() || stat(host_dir.c_str(), &st) != 0) {
+    if (it == l->entries.end() || hostfs::stat(host_dir, st) != 0) {
         listing_forget(host_dir);
         return;
     }
@@ -597,7 +599,7 @@ void listing_added(const std::string& host_dir, const std::string& host_name, ui
     const AliasBook* book = book_of(host_dir);
     bool in_book = book && (book->host_of.count(u) || book->alias_of.count(host_name));
     if (!valid_83(host_name) || in_book || l->by_dos.count(u) || l->by_fold.count(u) ||
-        l->entries.count(host_name) || stat(host_dir.c_str(), &st) != 0) {
+        l->entries.count(host_name) || hostfs::stat(host_dir, st) != 0) {
         listing_forget(host_dir);
         return;
     }
