@@ -33,11 +33,7 @@ protected:
 
     void SetUp() override {
         ScreenTest::SetUp();
-        kbd_reset();
-        mac_reset();
-        mac_set_delay(0);
-        history_clear();
-        input_context = InputContext{};
+        key_reader_fresh();
         files_per_directory = 200;
         for (FarPtr& t : file_table_area) t = dos_farcalloc(200u * sizeof(FileRecord));
         screen_last_row = video_state.rows - 1;

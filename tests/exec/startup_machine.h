@@ -26,12 +26,11 @@ protected:
         pc::clock_thaw();
         PcTest::TearDown();
     }
-    // Boots `s`, lays out the files and sets the environment (each entry
-    // "NAME=value"), runs `before` and then the initialisation. False when
-    // it did not return 0.
-    bool start(const pc::Settings& s, const std::function<void(ConfigBlock&)>& edit,
-               const std::vector<std::string>& env = {}, const std::function<void()>& before = nullptr) {
-        boot(s);
+    // The machine TRUX starts on: the configuration (as `edit` leaves the
+    // default one) and the help file on the PATH, the program in its own
+    // directory, the current directory an empty one. False when that
+    // directory cannot be made current.
+    bool prepare(const std::function<void(ConfigBlock&)>& edit = nullptr) {
         pc::headless()->console_output.clear();
         pc::headless()->on_starved = [] { throw pc::NoMoreInput{}; };
         pc::clock_freeze(10, 0, 0, 0);
@@ -44,8 +43,16 @@ protected:
         pc::process().program_path = dos("prog") + "\\TRUX.EXE";
         pc::process().args.clear();
         rt_putenv(("PATH=" + dos("bin")).c_str());
+        return change_dir(dos("here").c_str()) == 0;
+    }
+    // Boots `s`, lays out the files and sets the environment (each entry
+    // "NAME=value"), runs `before` and then the initialisation. False when
+    // it did not return 0.
+    bool start(const pc::Settings& s, const std::function<void(ConfigBlock&)>& edit,
+               const std::vector<std::string>& env = {}, const std::function<void()>& before = nullptr) {
+        boot(s);
+        if (!prepare(edit)) return false;
         for (const std::string& e : env) rt_putenv(e.c_str());
-        if (change_dir(dos("here").c_str()) != 0) return false;
         if (before) before();
         try {
             return startup_init() == 0;

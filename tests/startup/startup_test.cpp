@@ -20,6 +20,7 @@
 #include "pc/machine.h"
 #include "pc/clib/runtime.h"
 #include "pc/host/end_signals.h"
+#include "exec/startup_machine.h"
 #include "pc_fixture.h"
 #include "config/archivers.h"
 #include "startup/config.h"
@@ -42,39 +43,15 @@ struct Outcome {
     int code;     // exit code, or the initialisation's result
 };
 
-class StartupTest : public PcTest {
+class StartupTest : public StartedMachine {
 protected:
     void SetUp() override {
-        PcTest::SetUp();
-        prepare();
-    }
-    void TearDown() override {
-        pc::headless()->on_starved = nullptr;
-        pc::clock_thaw();
-        PcTest::TearDown();
-    }
-
-    // The machine TRUX starts on: the configuration and the help file on
-    // the PATH, the program in its own directory, the current directory an
-    // empty one.
-    void prepare(const std::function<void(ConfigBlock&)>& edit = nullptr) {
-        pc::headless()->console_output.clear();
-        pc::headless()->on_starved = [] { throw pc::NoMoreInput{}; };
-        pc::clock_freeze(10, 0, 0, 0);
-        ConfigBlock c = cfg_default_image();
-        if (edit) edit(c);
-        put_file("bin/trux.cfg", std::string(reinterpret_cast<const char*>(&c), sizeof c));
-        put_file("bin/TRUX.hlp", "*main\nHelp.\n*end\n");
-        fs::create_directories(scratch + "/prog");
-        fs::create_directories(scratch + "/here");
-        pc::process().program_path = dos("prog") + "\\TRUX.EXE";
-        pc::process().args.clear();
-        rt_putenv(("PATH=" + dos("bin")).c_str());
-        ASSERT_EQ(change_dir(dos("here").c_str()), 0);
+        StartedMachine::SetUp();
+        ASSERT_TRUE(prepare());
     }
     void reboot(const pc::Settings& s, const std::function<void(ConfigBlock&)>& edit = nullptr) {
         boot(s);
-        prepare(edit);
+        ASSERT_TRUE(prepare(edit));
     }
     void args(std::vector<std::string> a) { pc::process().args = std::move(a); }
 

@@ -13,6 +13,7 @@
 #include "pc/drivers/mouse_driver.h"
 #include "pc/memory.h"
 #include "pc_fixture.h"
+#include "ui/history.h"
 #include "ui/kbd.h"
 #include "ui/macro.h"
 #include "ui/video_state.h"
@@ -138,6 +139,27 @@ inline std::string key_name_marks(const std::string& legend) {
     return s;
 }
 
+
+// Fills the screen with letters in attribute 07h, so that what a box
+// covers, and whether it is put back, shows.
+inline void fill_screen_letters() {
+    for (int r = 0; r < video_state.rows; ++r)
+        for (int c = 0; c < 80; ++c) {
+            uint32_t at = pc::linear(0xB800, static_cast<uint16_t>((r * 80 + c) * 2));
+            pc::wr8(at, static_cast<uint8_t>('a' + (r + c) % 26));
+            pc::wr8(at + 1, 0x07);
+        }
+}
+
+// The key reader as a new run finds it: no key waiting, no macro, no
+// history, an input context without handlers.
+inline void key_reader_fresh() {
+    kbd_reset();
+    mac_reset();
+    mac_set_delay(0);
+    history_clear();
+    input_context = InputContext{};
+}
 
 // A fresh machine with the screen detected, a reader without handlers and
 // no macro.

@@ -69,12 +69,7 @@ protected:
     void SetUp() override {
         KeyboardTest::SetUp();
         cfg().menu_colour = kMenuColour;
-        for (int r = 0; r < video_state.rows; ++r)
-            for (int c = 0; c < 80; ++c) {
-                uint32_t at = pc::linear(0xB800, static_cast<uint16_t>((r * 80 + c) * 2));
-                pc::wr8(at, static_cast<uint8_t>('a' + (r + c) % 26));
-                pc::wr8(at + 1, 0x07);
-            }
+        fill_screen_letters();
         cur_set(20, 10);
         cur_show(CURSOR_UNDERLINE);
         before_ = screen();

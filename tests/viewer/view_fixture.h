@@ -29,11 +29,7 @@ protected:
 
     void SetUp() override {
         ScreenTest::SetUp();
-        kbd_reset();
-        mac_reset();
-        mac_set_delay(0);
-        history_clear();
-        input_context = InputContext{};
+        key_reader_fresh();
         pc::clock_freeze(10, 0, 0, 0);
         pc::headless()->beeps.clear();
     }

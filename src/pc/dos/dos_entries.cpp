@@ -66,15 +66,21 @@ bool move_file_across(const std::string& from, const std::string& to, const stru
     return true;
 }
 
+// The directory a path names for MD and RD, and what is there of it.
+uint16_t resolve_directory_entry(const char* path, Path& p, Found& f) {
+    std::string p0 = without_trailing_sep(path);
+    if (uint16_t e = resolve_parent(p0.c_str(), p, true)) return e;
+    if (p.name.empty() || p.name == "." || p.name == "..") return fail(DOSERR_ACCESS_DENIED);
+    find_entry(p, f);
+    return 0;
+}
+
 }  // namespace
 
 uint16_t dos_mkdir(const char* path) {
-    std::string p0 = without_trailing_sep(path);
     Path p;
-    if (uint16_t e = resolve_parent(p0.c_str(), p, true)) return e;
-    if (p.name.empty() || p.name == "." || p.name == "..") return fail(DOSERR_ACCESS_DENIED);
     Found f;
-    find_entry(p, f);
+    if (uint16_t e = resolve_directory_entry(path, p, f)) return e;
     if (f.exists || device_of(p.name) != DEV_NONE) return fail(DOSERR_ACCESS_DENIED);
     if (!creatable_name(p.name)) return fail(DOSERR_PATH_NOT_FOUND);
     if (hostfs::mkdir(join_host(p.dir_host, p.name), 0777) != 0) return fail(errno_code(errno, DOSERR_PATH_NOT_FOUND));
@@ -83,12 +89,9 @@ uint16_t dos_mkdir(const char* path) {
 }
 
 uint16_t dos_rmdir(const char* path) {
-    std::string p0 = without_trailing_sep(path);
     Path p;
-    if (uint16_t e = resolve_parent(p0.c_str(), p, true)) return e;
-    if (p.name.empty() || p.name == "." || p.name == "..") return fail(DOSERR_ACCESS_DENIED);
     Found f;
-    find_entry(p, f);
+    if (uint16_t e = resolve_directory_entry(path, p, f)) return e;
     if (!f.exists || !f.is_dir) return fail(DOSERR_PATH_NOT_FOUND);
     if (f.is_link) {
         // The link goes; what it points to stays.

@@ -106,6 +106,20 @@ bool split(const std::string& path, int& tree, std::vector<std::string>& comps) 
     return true;
 }
 
+// The entry `name` of a directory; null with errno set when there is none.
+const NodePtr* child(const Node& dir, std::string_view name) {
+    if (!dir.dir) {
+        errno = ENOTDIR;
+        return nullptr;
+    }
+    auto it = dir.children.find(name);
+    if (it == dir.children.end()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return &it->second;
+}
+
 // The node a path names; null with errno set when there is none. Every
 // file service comes here, most with a path of no "." or ".." parts: those
 // are walked without copying a name.
@@ -122,74 +136,53 @@ const Node* find_plain(const std::string& path) {
         std::string_view c = rest.substr(0, j);
         rest.remove_prefix(j);
         if (c.empty()) continue;
-        if (!n->dir) {
-            errno = ENOTDIR;
-            return nullptr;
-        }
-        auto it = n->children.find(c);
-        if (it == n->children.end()) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        n = it->second.get();
-    }
-    return n;
-}
-
-NodePtr find(const std::string& path) {
-    int tree = 0;
-    std::vector<std::string> comps;
-    if (!split(path, tree, comps) || !trees().root[tree]) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    NodePtr n = trees().root[tree];
-    for (const auto& c : comps) {
-        if (!n->dir) {
-            errno = ENOTDIR;
-            return nullptr;
-        }
-        auto it = n->children.find(c);
-        if (it == n->children.end()) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        n = it->second;
+        const NodePtr* next = child(*n, c);
+        if (!next) return nullptr;
+        n = next->get();
     }
     return n;
 }
 
 bool plain_path(const std::string& path) { return path.find("/.") == std::string::npos; }
 
-// The directory that holds what a path names, and its last component.
-NodePtr parent_of(const std::string& path, std::string& name, int* tree_out = nullptr) {
-    int tree = 0;
-    std::vector<std::string> comps;
+// The node a path names, after the components `drop` at its end.
+NodePtr walk(const std::string& path, size_t drop, std::vector<std::string>& comps, int& tree) {
     if (!split(path, tree, comps) || !trees().root[tree]) {
         errno = ENOENT;
         return nullptr;
     }
+    NodePtr n = trees().root[tree];
+    for (size_t i = 0; i + drop < comps.size(); ++i) {
+        const NodePtr* next = child(*n, comps[i]);
+        if (!next) return nullptr;
+        n = *next;
+    }
+    return n;
+}
+
+NodePtr find(const std::string& path) {
+    std::vector<std::string> comps;
+    int tree = 0;
+    return walk(path, 0, comps, tree);
+}
+
+// The directory that holds what a path names, and its last component.
+NodePtr parent_of(const std::string& path, std::string& name, int* tree_out = nullptr) {
+    std::vector<std::string> comps;
+    int tree = 0;
+    NodePtr dir = walk(path, 1, comps, tree);
+    if (!dir) return nullptr;
     if (tree_out) *tree_out = tree;
     if (comps.empty()) {
         errno = EBUSY;   // the root itself
         return nullptr;
     }
-    name = comps.back();
-    comps.pop_back();
-    NodePtr n = trees().root[tree];
-    for (const auto& c : comps) {
-        auto it = n->children.find(c);
-        if (it == n->children.end()) {
-            errno = ENOENT;
-            return nullptr;
-        }
-        n = it->second;
-        if (!n->dir) {
-            errno = ENOTDIR;
-            return nullptr;
-        }
+    if (!dir->dir) {
+        errno = ENOTDIR;
+        return nullptr;
     }
-    return n;
+    name = comps.back();
+    return dir;
 }
 
 void fill(const Node& n, struct stat& st) {
@@ -266,14 +259,9 @@ unsigned long long memory_bytes(const std::string& path) {
 
 int stat(const std::string& path, struct stat& st) {
     if (!is_memory(path)) return ::stat(path.c_str(), &st);
-    if (plain_path(path)) {
-        errno = ENOENT;
-        const Node* n = find_plain(path);
-        if (!n) return -1;
-        fill(*n, st);
-        return 0;
-    }
-    NodePtr n = find(path);
+    errno = ENOENT;
+    NodePtr held;
+    const Node* n = plain_path(path) ? find_plain(path) : (held = find(path)).get();
     if (!n) return -1;
     fill(*n, st);
     return 0;
