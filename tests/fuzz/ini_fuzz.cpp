@@ -1,56 +1,38 @@
 // Fuzz target: the INI reader on arbitrary bytes. Each input becomes
-// trux.ini in the current directory of the model; start-up reads its
-// printers and user menu, every section the program knows is enumerated
-// and looked up by key, and viewers are looked up for a few names. Any
+// trux.ini in the current directory of the model, a drive held in memory
+// (fuzz_input.h); start-up reads its printers and user menu, every section
+// the program knows is enumerated and looked up by key, and viewers are
+// looked up for a few names. Any
 // crash, overread (AddressSanitizer), undefined behaviour, an entry longer
 // than a key or a value, or a lookup with a result of its own is a find.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <string>
 
 #include "config/startup_state.h"
 #include "pc/clib/runtime.h"
-#include "pc/dos/dos_files.h"
 #include "pc/host/backend.h"
 #include "pc/bios/keyboard.h"
-#include "pc/machine.h"
 #include "ui/ini.h"
 #include "ui/paths.h"
 #include "ui/strings.h"
 #include "ui/video_state.h"
 
+#include "fuzz_input.h"
+
 namespace {
 
-std::string dir;
-std::string host_file;
+const char kIni[] = "M:\\TRUX.INI";
 int runs = 0;
 
 void boot_machine() {
-    pc::boot_for_tests();
+    boot_with_memory_drive();
     video_state = VideoState{};
     vid_detect();
     vid_set_layout(false);
     pc::headless()->on_starved = [] { pc::key_stuff(0x1C0D); };
-    std::string dos = pc::dos_path_of_host(dir);
-    if (dos.empty() || change_dir(dos.c_str()) != 0) std::abort();
+    if (change_dir("M:\\") != 0) std::abort();
     rt_putenv("PATH=");
-}
-
-void set_up() {
-    char tmpl[] = "/tmp/trux-fuzz-XXXXXX";
-    char* d = mkdtemp(tmpl);
-    if (!d) std::abort();
-    dir = d;
-    host_file = dir + "/trux.ini";
-    std::atexit([] {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    });
 }
 
 void check_sizes(const char* key, const char* value) {
@@ -86,18 +68,10 @@ void lookup(const char* name, const char* k) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        set_up();
-        ready = true;
-    }
     // The user menu keeps its texts in the program's data segment for the
     // run; a fresh machine now and then gives it room again.
     if (runs++ % 200 == 0) boot_machine();
-    {
-        std::ofstream out(host_file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    put_input(kIni, data, size);
     ini_read_startup_settings();
     if (user_menu_size() < 0 || user_menu_size() > kUserMenuEntries) std::abort();
     for (int i = 0; i < user_menu_size(); ++i) {

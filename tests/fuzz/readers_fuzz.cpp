@@ -14,38 +14,23 @@
 #include "archive/read_archive.h"
 #include "archive/readers.h"
 #include "pc/bios/keyboard.h"
-#include "pc/dos/dos_files.h"
 #include "pc/host/backend.h"
-#include "pc/machine.h"
 #include "ui/video_state.h"
+
+#include "fuzz_input.h"
 
 namespace {
 
 const char kInput[] = "M:\\IN.BIN";
 
 void set_up() {
-    pc::Settings s;
-    s.drives['M' - 'A'] = ":memory:";
-    pc::boot_for_tests(s);
+    boot_with_memory_drive();
     video_state = VideoState{};
     vid_detect();
     vid_set_layout(false);
     // Disk prompts are answered at once.
     pc::headless()->on_starved = [] { pc::key_stuff(0x1C0D); };
     if (!reader_buffer_init() || !read_archive_tables(60, 10)) std::abort();
-}
-
-// The input as the file the readers open.
-void put_input(const uint8_t* data, size_t size) {
-    uint16_t h = 0;
-    if (dos_create(kInput, 0, h) != 0) std::abort();
-    while (size > 0) {
-        uint16_t n = static_cast<uint16_t>(size < 0x8000 ? size : 0x8000), done = 0;
-        if (dos_write(h, data, n, done) != 0 || done != n) std::abort();
-        data += n;
-        size -= n;
-    }
-    if (dos_close(h) != 0) std::abort();
 }
 
 void check_table() {
@@ -61,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         set_up();
         ready = true;
     }
-    put_input(data, size);
+    put_input(kInput, data, size);
     file_mask[0] = 0;
     archive_notice = 0;
     not_dos_names = 0;
