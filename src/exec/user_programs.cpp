@@ -105,6 +105,10 @@ UserCommand expand(const std::string& tmpl, const std::vector<Code>& codes, cons
     }
     trim(out_command);
     trim(out_dir);
+    // "D:\WORK\" is the directory D:\WORK; a root keeps its backslash, so
+    // that it stays the root.
+    bool root = out_dir == "\\" || (out_dir.size() == 3 && out_dir[1] == ':');
+    if (!root && out_dir.size() > 1 && out_dir.back() == '\\') out_dir.pop_back();
     c.command = out_command;
     c.directory = out_dir;
     return c;

@@ -377,6 +377,29 @@ TEST_F(FourDosCopyTest, CopiesMovesAndRenamesTakeTheirDescriptions) {
     EXPECT_EQ(slurp(on_t("SRC/RENAMED.TXT")), "c");
 }
 
+// Tagged files go to 4DOS in one batch file, run once: the destination is
+// asked once ("MOVE-TAGGED"), and the descriptions follow the files.
+TEST_F(FourDosCopyTest, TaggedFilesGoThroughOneBatchFile) {
+    for (const char* f : {"A.BIN", "B.BIN", "C.BIN"}) put_file(std::string("SRC/") + f, f);
+    put_file("SRC/descript.ion", "a.bin about a\r\nb.bin about b\r\nc.bin about c\r\n");
+    mkdir("WORK");
+    copy_text(work_dir, sizeof work_dir, "T:\\WORK");
+    std::string title;
+    KeyScript keys;
+    // .., A.BIN, B.BIN, C.BIN, DESCRIPT.ION: tag A and C, move them.
+    keys.key(KEY_DOWN).key(' ').key(KEY_DOWN).key(' ');
+    keys.key(KEY_SHIFT_F3).then([&] { title = screen_text(1, 10, 67); }).text("E:\\").key(KEY_ENTER).key(KEY_F7);
+    run("T:\\SRC\\*.*");
+    EXPECT_NE(title.find("MOVE-TAGGED"), std::string::npos) << title;
+    EXPECT_EQ(slurp(on_e("A.BIN")), "A.BIN");
+    EXPECT_EQ(slurp(on_e("C.BIN")), "C.BIN");
+    EXPECT_FALSE(fs::exists(on_t("SRC/A.BIN")));
+    EXPECT_TRUE(fs::exists(on_t("SRC/B.BIN")));
+    EXPECT_EQ(slurp(on_e("descript.ion")).substr(0, 15), "a.bin about a\r\n");
+    EXPECT_EQ(slurp(on_t("SRC/descript.ion")), "b.bin about b\r\n");
+    EXPECT_TRUE(fs::is_empty(on_t("WORK")));   // the batch file is gone
+}
+
 // ---- From the directory list --------------------------------------------------------------------
 
 TEST_F(CopyTest, TheListCopiesAndMovesTheHighlightedAndTheTaggedFiles) {
