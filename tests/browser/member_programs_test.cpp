@@ -107,18 +107,19 @@ TEST_F(MemberProgramsTest, AChangedMemberGoesBackAfterTheQuestion) {
     struct Case {
         const char* what;
         std::function<void(KeyScript&)> start;
-        char answer;
+        char answer;   // 0: saved without asking
         bool changed_text;
     } cases[] = {
         {"the editor, N", [](KeyScript& k) { k.key(KEY_F8); }, 'N', true},
         {"the editor, Y", [](KeyScript& k) { k.key(KEY_F8); }, 'Y', true},
+        {"the editor, without asking", [](KeyScript& k) { k.key(KEY_F8); }, 0, true},
         {"a user program, Y", [](KeyScript& k) { k.key('/').text("S").key(KEY_ENTER); }, 'Y', false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::copy_file(scratch + "/made/p.zip", scratch + "/here/p.zip", fs::copy_options::overwrite_existing);
         std::strcpy(config.external_editor, "edit.exe");
-        config.ask_save_edited = 'Y';
+        config.ask_save_edited = c.answer ? 'Y' : 'N';
         KeyScript k;
         std::string question;
         bool empty_after = false;
@@ -126,11 +127,14 @@ TEST_F(MemberProgramsTest, AChangedMemberGoesBackAfterTheQuestion) {
         k.then([&] {
             for (int r = 0; r < 25; ++r) question += row_text(r);
         });
-        k.word(char_word(c.answer)).then([&] { empty_after = work_dir_empty(); });
+        if (c.answer) k.word(char_word(c.answer));
+        k.then([&] { empty_after = work_dir_empty(); });
         RunEnd e = run({"p.zip"}, k);
         EXPECT_TRUE(e.script_done);
-        EXPECT_NE(question.find("File was changed Save it back?"), std::string::npos) << question;
-        EXPECT_NE(question.find("Enter Y or N==>"), std::string::npos) << question;
+        EXPECT_EQ(question.find("File was changed Save it back?") != std::string::npos, c.answer != 0) << question;
+        if (c.answer) {
+            EXPECT_NE(question.find("Enter Y or N==>"), std::string::npos) << question;
+        }
         if (c.answer == 'N') {
             EXPECT_EQ(read_host(scratch + "/here/p.zip"), archive);
         } else {

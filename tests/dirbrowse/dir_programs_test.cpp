@@ -118,18 +118,34 @@ TEST_F(DirProgramsTest, TaggedFilesAfterTheQuestion) {
 }
 
 TEST_F(DirProgramsTest, CtrlEnterViewsWithTheViewerOfTheExtension) {
-    ini("[External Viewers]\ntxt = show.exe $F\n");
+    ini("[External Viewers]\ntxt = show.exe $F\nbin = nosuch.exe $F /x\n");
     put_file("V/A.DOC", "a document");
     put_file("V/B.TXT", "the text");
-    std::string internal;
+    put_file("V/C.BIN", "binary");
+    std::string internal, missing;
     KeyScript keys;
-    // .., A.DOC, B.TXT: no viewer for .DOC (and no generic one): the
-    // internal viewer; then the viewer of .TXT.
+    // .., C.BIN, A.DOC, B.TXT (by extension): a viewer that is not there;
+    // no viewer for .DOC (and no generic one): the internal viewer; then
+    // the viewer of .TXT.
+    keys.key(KEY_DOWN).key(KEY_CTRL_ENTER).then([&] { missing = whole_screen(); }).key(KEY_ESC);
     keys.key(KEY_DOWN).key(KEY_CTRL_ENTER).then([&] { internal = screen_text(1, 0, 80); }).key(KEY_ESC);
     keys.key(KEY_DOWN).key(KEY_CTRL_ENTER).key(KEY_F7);
     run("T:\\V\\*.*");
+    EXPECT_NE(missing.find("EXTERNAL FILE VIEWER SHOWN BELOW WAS NOT FOUND"), std::string::npos) << missing;
+    EXPECT_NE(missing.find("nosuch.exe T:\\V\\C.BIN /x"), std::string::npos) << missing;
     EXPECT_NE(internal.find("a document"), std::string::npos) << internal;
     EXPECT_EQ(seen("shown"), "the text");
+}
+
+// Alt-E: the configured editor ("program#parameters") on the file itself.
+TEST_F(DirProgramsTest, AltEEditsTheFileWhereItLies) {
+    script("BIN/EDIT.EXE", "printf '%s|' \"$@\" > '" + scratch + "/edited'");
+    std::strcpy(cfg().external_editor, "edit.exe#-w 3");
+    put_file("E/A.TXT", "a");
+    KeyScript keys;
+    keys.key(KEY_DOWN).key(KEY_ALT_E).key(KEY_F7);
+    run("T:\\E\\*.*");
+    EXPECT_EQ(seen("edited"), scratch + "/E/A.TXT|-w|3|");
 }
 
 // Ctrl-F: the figures of the current drive, then of the drive typed; a
