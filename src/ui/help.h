@@ -30,7 +30,7 @@ int help_show(const char* topic);
 // Returns 0.
 int help_topic_item(const MenuItem* item);
 
-// Set while the help window is showing (a mouse click there counts as Up).
+// Set while the help window is showing: a second F1 opens nothing.
 extern int help_showing;
 
 // What the file says about `topic`: 0 when it has the topic, with its
