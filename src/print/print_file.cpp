@@ -158,13 +158,19 @@ bool ask_settings() {
     current_help_topic = "print";
     for (;;) {
         int item = pick_layout();
-        if (item < 0) return false;
+        // Esc: the files after this one of a tagged run are not printed
+        // either, whatever an earlier command chose.
+        if (item < 0) {
+            chosen_item = -1;
+            return false;
+        }
         chosen_item = item;
         if (item != ITEM_PORT) break;
         change_port_dialog();
     }
     if (!printer_destination[0]) {
         msg_error("Printer destination not set", "Set destination first.");
+        chosen_item = -1;
         return false;
     }
     print_no_header = msg_ask("Print Filename as Header?", "(Y or N)->", "YN\x1B", nullptr) == 'N';

@@ -269,6 +269,19 @@ TEST_F(PrintTest, PrinterFaultIsReportedAfterTheRun) {
     EXPECT_EQ(screen_text(1, 1, 20), "Printing in progress");   // until the caller redraws
 }
 
+TEST_F(PrintTest, EscForTheFirstOfSeveralFilesPrintsNoneOfThem) {
+    put_file("IN.TXT", "x\r\n");
+    KeyScript keys;
+    keys.key(KEY_DOWN).key(KEY_ENTER).key('N');   // DOS80 once
+    print_file(dos("IN.TXT").c_str(), true, false);
+    EXPECT_EQ(host_text("out.prn"), "x\r\n\f");
+    KeyScript esc;
+    esc.key(KEY_ESC);
+    print_file(dos("IN.TXT").c_str(), true, false);
+    print_file(dos("IN.TXT").c_str(), false, false);   // the next tagged file
+    EXPECT_EQ(host_text("out.prn"), "x\r\n\f");
+}
+
 TEST_F(PrintTest, TemporaryCopyIsDeletedAlsoAfterEsc) {
     put_file("COPY.TXT", "x");
     KeyScript keys;
