@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/browser_fixture.h"
+#include "browser/real_archivers_fixture.h"
 #include "config/startup_state.h"
 #include "pc/clib/runtime.h"
 #include "convert_fixture.h"
@@ -21,49 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_host(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::string shell(const std::string& dir, const std::string& command) {
-    std::string line = "cd '" + dir + "' && export TZ=UTC && " + command + " 2>&1";
-    FILE* p = popen(line.c_str(), "r");
-    if (!p) return "";
-    std::string out;
-    char buf[512];
-    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 constexpr int KEY_CTRL_V = 0x16;
 constexpr int KEY_CTRL_Z = 0x1A;
 
-class ConvertUiTest : public BrowserTest {
+class ConvertUiTest : public RealArchiverTest {
 protected:
-    // C: is the scratch directory, so that the command processor TRUX is
-    // loaded with (C:\COMMAND.COM) is there.
-    pc::Settings settings_for_test() override {
-        pc::Settings s;
-        s.drives['C' - 'A'] = scratch;
-        s.drives['U' - 'A'] = "/";
-        return s;
-    }
     void SetUp() override {
-        BrowserTest::SetUp();
-        const char* build = std::getenv("TRUX_BUILD_DIR");
-        ASSERT_NE(build, nullptr) << "TRUX_BUILD_DIR is not set";
-        std::string shipped = read_host(std::string(build) + "/trux.cfg");
-        ASSERT_EQ(shipped.size(), sizeof config);
-        std::memcpy(&config, shipped.data(), sizeof config);
-        std::memset(config.startup_spec, 0, sizeof config.startup_spec);
-        put_file("COMMAND.COM", "the command processor\r\n");
-        std::strcpy(config.swap_dirs, "T:\\");
-        extra_path = ";" + pc::dos_path_of_host(std::string(build) + "/adapters") + ";" +
-                     pc::dos_path_of_host("/usr/bin") + ";" + pc::dos_path_of_host("/bin");
+        RealArchiverTest::SetUp();
+        // The tools the tests run inherit it.
         setenv("TZ", "UTC", 1);
         tzset();
         fs::create_directories(scratch + "/made/sub");
@@ -73,10 +38,6 @@ protected:
     std::string here_host(const std::string& rel) const { return scratch + "/here/" + rel; }
     bool here_exists(const std::string& rel) const { return fs::exists(here_host(rel)); }
     std::string zip_names(const std::string& rel) { return shell(scratch + "/here", "unzip -Z1 " + rel); }
-    bool work_dir_empty() {
-        std::error_code ec;
-        return fs::is_empty(pc::host_path_of(work_dir), ec);
-    }
     // TRUX started in the directory browser on the archives of the current
     // directory ("$.$", as shipped; F6 shows every file).
     RunEnd run_in_directory_browser(KeyScript& k) {
