@@ -43,23 +43,6 @@ std::string only_file_in(const std::string& dir) {
     return files == 1 ? name : "";
 }
 
-// The current drive and directory, put back when it goes out of scope.
-class KeepCurrentDir {
-public:
-    KeepCurrentDir() {
-        here_[0] = static_cast<char>('A' + dos_get_drive());
-        here_[1] = ':';
-        here_[2] = '\\';
-        if (dos_get_cwd(0, here_ + 3) != 0) here_[3] = 0;
-    }
-    ~KeepCurrentDir() { change_dir(here_); }
-    KeepCurrentDir(const KeepCurrentDir&) = delete;
-    KeepCurrentDir& operator=(const KeepCurrentDir&) = delete;
-
-private:
-    char here_[kPathSize];
-};
-
 // What identification leaves about the archive shown, kept while another
 // file is identified.
 struct IdentifiedState {
@@ -88,7 +71,7 @@ std::string nest_stage_dir(int level) {
 
 void nest_remove_stage(const std::string& dir) {
     if (dir.empty() || !dir_exists(dir.c_str())) return;
-    KeepCurrentDir keep;
+    KeepCwd keep;
     remove_tree(dir.c_str(), 0);
 }
 
@@ -119,7 +102,7 @@ std::string extract_member_copy(const MemberRecord& m, const std::string& stage)
     }
     int status;
     {
-        KeepCurrentDir keep;
+        KeepCwd keep;
         build_command(archive_path, stage.c_str(), m.name, dir.empty() ? nullptr : dir.c_str(), OP_CLASS_EXTRACT);
         status = run_extract(0);
     }
